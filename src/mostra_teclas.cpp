@@ -1,0 +1,27 @@
+// teclas: shows the codes the key reader returns for each key pressed, one
+// per line, in decimal. Ctrl+C (code 3) ends it, once shown.
+#include "console.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <unistd.h>
+
+int main()
+{
+    std::ios::sync_with_stdio(false);
+    if (isatty(STDOUT_FILENO)) std::cout << std::unitbuf;
+
+    modo_tecla_retido modo;
+    int anterior = -1;
+    for (;;) {
+        int tecla = getch();
+        std::cout << tecla << '\n';
+        if (tecla == -1) {
+            std::cerr << "teclas: o teclado do terminal nao pode ser lido\n";
+            return EXIT_FAILURE;
+        }
+        // A 3 right after a 0 is the second code of Ctrl+2, not Ctrl+C.
+        if (tecla == 3 && anterior != 0) return 0;
+        anterior = tecla;
+    }
+}

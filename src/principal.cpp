@@ -1,0 +1,67 @@
+// bissextos: asks how many dates follow, takes each one through the masked
+// entry field until it is a real date, and tells how many fall in a leap
+// year and how many in a common year.
+#include "console.h"
+#include "data.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+
+// cout flushes after every write on a terminal, so each prompt and echo is
+// on the screen before the next key is awaited; cin is tied to cout, so
+// reading the count flushes the prompt in any case. The count's base comes
+// from the number itself (0x hexadecimal, a leading 0 octal).
+void prepara_fluxos()
+{
+    std::ios::sync_with_stdio(false);
+    if (isatty(STDOUT_FILENO)) std::cout << std::unitbuf;
+    std::cin.unsetf(std::ios::basefield);
+}
+
+// A key for the date field; when the keyboard cannot be read there is no
+// date to wait for, and the program ends instead of ringing the bell for
+// ever (the console module puts the terminal back on the way out).
+int tecla_da_data()
+{
+    int tecla = getch();
+    if (tecla == -1) {
+        std::cerr << "\nbissextos: o teclado do terminal nao pode ser lido; "
+                     "a data nao pode ser digitada\n";
+        std::exit(EXIT_FAILURE);
+    }
+    return tecla;
+}
+
+} // namespace
+
+int main()
+{
+    prepara_fluxos();
+
+    std::cout << "\nDigite o numero de datas";
+    int n;
+    if (!(std::cin >> n)) {
+        std::cerr << "bissextos: o numero de datas nao pode ser lido; digite um numero inteiro "
+                     "de -2147483648 a 2147483647 (0x para hexadecimal, 0 inicial para octal)\n";
+        return EXIT_FAILURE;
+    }
+
+    modo_tecla_retido modo;
+    tipodata dt;
+    int i = 0;
+    int bix = 0;
+    while (i < n) {
+        std::cout << "\nDigite a data " << i + 1 << " :";
+        le_data(dt, tecla_da_data);
+        if (!valida_data(dt)) continue;
+        if (ano_bissexto(dt.ano) == 1) ++bix;
+        ++i;
+    }
+    std::cout << "\nBisextos: " << bix;
+    std::cout << "\nNao bisextos: " << n - bix;
+    getch();
+    return 0;
+}

@@ -1,0 +1,512 @@
+// Terminal bytes to key codes.
+//
+// Codes follow the PC BIOS keyboard numbering: a key with a character gives
+// that character's code; a key without one (arrows, F-keys, Alt with a key)
+// gives 0 and then a second code. What each key gives is data: one row per
+// key with a column per deciding modifier, and tables from the final byte or
+// number of a sequence to its key. The code below only walks the ECMA-48
+// grammar to find which row and which modifiers a run of bytes names.
+#include "teclas.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+constexpr unsigned char ESC = 0x1b;
+
+// Modifier bits, as the xterm parameter encodes them (value = 1 + bits).
+constexpr int SHIFT = 1;
+constexpr int ALT = 2;
+constexpr int CTRL = 4;
+
+// A cell says what one key gives under one modifier: a single code, two
+// codes (0 and then the cell's low bits), or nothing at all.
+constexpr int NADA = -1;
+constexpr int DUPLO = 1 << 24;
+constexpr int duplo(int segundo) { return DUPLO | segundo; }
+
+// Alt decides first, then Ctrl, then Shift.
+constexpr int coluna(int mods)
+{
+    if (mods & ALT) return 3;
+    if (mods & CTRL) return 2;
+    if (mods & SHIFT) return 1;
+    return 0;
+}
+
+// Keys with a row of their own.
+enum especial : unsigned char {
+    CIMA, BAIXO, ESQUERDA, DIREITA, INICIO, FIM, PGUP, PGDN, INSERT, DELETE,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    TAB, ENTER, ESCAPE, BACKSPACE,
+    KP5, KP_ENTER, KP_MENOS, KP_MAIS, KP_VEZES, KP_BARRA,
+    KP_0, KP_1, KP_2, KP_3, KP_4, KP_5, KP_6, KP_7, KP_8, KP_9,
+    KP_PONTO, KP_VIRGULA, KP_IGUAL, KP_ESPACO,
+    NENHUMA
+};
+
+struct linha {
+    int celula[4];  // plain, Shift, Ctrl, Alt
+};
+
+// What each key gives, in the order of `especial`.
+constexpr linha linhas[] = {
+    {{duplo(72), duplo(72), duplo(141), duplo(152)}},   // Up
+    {{duplo(80), duplo(80), duplo(145), duplo(160)}},   // Down
+    {{duplo(75), duplo(75), duplo(115), duplo(155)}},   // Left
+    {{duplo(77), duplo(77), duplo(116), duplo(157)}},   // Right
+    {{duplo(71), duplo(71), duplo(119), duplo(151)}},   // Home
+    {{duplo(79), duplo(79), duplo(117), duplo(159)}},   // End
+    {{duplo(73), duplo(73), duplo(132), duplo(153)}},   // Page Up
+    {{duplo(81), duplo(81), duplo(118), duplo(161)}},   // Page Down
+    {{duplo(82), duplo(82), duplo(146), duplo(162)}},   // Insert
+    {{duplo(83), duplo(83), duplo(147), duplo(163)}},   // Delete
+    {{duplo(59), duplo(84), duplo(94), duplo(104)}},    // F1
+    {{duplo(60), duplo(85), duplo(95), duplo(105)}},    // F2
+    {{duplo(61), duplo(86), duplo(96), duplo(106)}},    // F3
+    {{duplo(62), duplo(87), duplo(97), duplo(107)}},    // F4
+    {{duplo(63), duplo(88), duplo(98), duplo(108)}},    // F5
+    {{duplo(64), duplo(89), duplo(99), duplo(109)}},    // F6
+    {{duplo(65), duplo(90), duplo(100), duplo(110)}},   // F7
+    {{duplo(66), duplo(91), duplo(101), duplo(111)}},   // F8
+    {{duplo(67), duplo(92), duplo(102), duplo(112)}},   // F9
+    {{duplo(68), duplo(93), duplo(103), duplo(113)}},   // F10
+    {{duplo(133), duplo(135), duplo(137), duplo(139)}}, // F11
+    {{duplo(134), duplo(136), duplo(138), duplo(140)}}, // F12
+    {{9, duplo(15), duplo(148), duplo(165)}},           // Tab
+    {{13, 13, 10, duplo(28)}},                          // Enter
+    {{27, 27, 27, duplo(1)}},                           // Escape
+    {{8, 8, 127, duplo(14)}},                           // Backspace
+    {{duplo(76), '5', duplo(143), NADA}},               // keypad 5, Num Lock off
+    {{13, 13, 10, duplo(166)}},                         // keypad Enter
+    {{'-', '-', duplo(142), duplo(74)}},                // keypad -
+    {{'+', '+', duplo(144), duplo(78)}},                // keypad +
+    {{'*', '*', duplo(150), duplo(55)}},                // keypad *
+    {{'/', '/', duplo(149), duplo(164)}},               // keypad /
+    {{'0', '0', NADA, NADA}}, {{'1', '1', NADA, NADA}}, {{'2', '2', NADA, NADA}},
+    {{'3', '3', NADA, NADA}}, {{'4', '4', NADA, NADA}}, {{'5', '5', NADA, NADA}},
+    {{'6', '6', NADA, NADA}}, {{'7', '7', NADA, NADA}}, {{'8', '8', NADA, NADA}},
+    {{'9', '9', NADA, NADA}},                           // keypad digits, Num Lock on
+    {{'.', '.', NADA, NADA}},                           // keypad .
+    {{',', ',', NADA, NADA}},                           // keypad ,
+    {{'=', '=', NADA, NADA}},                           // keypad =
+    {{' ', ' ', ' ', ' '}},                             // keypad space
+};
+static_assert(sizeof linhas / sizeof linhas[0] == NENHUMA);
+
+// A key named by a sequence, with the modifiers the sequence itself implies.
+struct destino {
+    especial tecla = NENHUMA;
+    int mods = 0;
+};
+
+// A row of a sequence table: the final byte (or number) and its key.
+struct regra {
+    int chave;
+    destino d;
+};
+
+template <std::size_t N>
+struct mapa {
+    destino d[N];
+};
+
+template <std::size_t N, std::size_t M>
+constexpr mapa<N> monta(const regra (&regras)[M])
+{
+    mapa<N> t{};
+    for (const regra& r : regras) t.d[r.chave] = r.d;
+    return t;
+}
+
+// ESC [ ... X, by the final byte.
+constexpr regra regras_csi[] = {
+    {'A', {CIMA}}, {'B', {BAIXO}}, {'C', {DIREITA}}, {'D', {ESQUERDA}},
+    {'H', {INICIO}}, {'F', {FIM}},
+    {'E', {KP5}}, {'G', {KP5}},  // xterm and VTE; the Linux console
+    {'P', {F1}}, {'Q', {F2}}, {'R', {F3}}, {'S', {F4}},
+    {'Z', {TAB, SHIFT}},
+    // rxvt: Shift with the arrows
+    {'a', {CIMA, SHIFT}}, {'b', {BAIXO, SHIFT}}, {'c', {DIREITA, SHIFT}}, {'d', {ESQUERDA, SHIFT}},
+};
+constexpr auto csi_letras = monta<128>(regras_csi);
+
+// ESC O x, by the final byte.
+constexpr regra regras_ss3[] = {
+    {'A', {CIMA}}, {'B', {BAIXO}}, {'C', {DIREITA}}, {'D', {ESQUERDA}},
+    {'H', {INICIO}}, {'F', {FIM}}, {'E', {KP5}},
+    {'P', {F1}}, {'Q', {F2}}, {'R', {F3}}, {'S', {F4}},
+    // the application keypad
+    {'M', {KP_ENTER}}, {'I', {TAB}}, {'X', {KP_IGUAL}}, {' ', {KP_ESPACO}},
+    {'j', {KP_VEZES}}, {'k', {KP_MAIS}}, {'l', {KP_VIRGULA}},
+    {'m', {KP_MENOS}}, {'n', {KP_PONTO}}, {'o', {KP_BARRA}},
+    {'p', {KP_0}}, {'q', {KP_1}}, {'r', {KP_2}}, {'s', {KP_3}}, {'t', {KP_4}},
+    {'u', {KP_5}}, {'v', {KP_6}}, {'w', {KP_7}}, {'x', {KP_8}}, {'y', {KP_9}},
+    // rxvt: Ctrl with the arrows
+    {'a', {CIMA, CTRL}}, {'b', {BAIXO, CTRL}}, {'c', {DIREITA, CTRL}}, {'d', {ESQUERDA, CTRL}},
+};
+constexpr auto ss3_teclas = monta<128>(regras_ss3);
+
+// ESC [ n ~, by the number n.
+constexpr regra regras_til[] = {
+    {1, {INICIO}}, {2, {INSERT}}, {3, {DELETE}}, {4, {FIM}},
+    {5, {PGUP}}, {6, {PGDN}}, {7, {INICIO}}, {8, {FIM}},  // 7 and 8: rxvt
+    {11, {F1}}, {12, {F2}}, {13, {F3}}, {14, {F4}}, {15, {F5}},
+    {17, {F6}}, {18, {F7}}, {19, {F8}}, {20, {F9}}, {21, {F10}},
+    {23, {F11}}, {24, {F12}},
+    // The Linux console and rxvt send Shift+F3 to Shift+F10 as F13 to F20.
+    {25, {F3, SHIFT}}, {26, {F4, SHIFT}}, {28, {F5, SHIFT}}, {29, {F6, SHIFT}},
+    {31, {F7, SHIFT}}, {32, {F8, SHIFT}}, {33, {F9, SHIFT}}, {34, {F10, SHIFT}},
+};
+constexpr auto til = monta<35>(regras_til);
+
+// kitty's numbers for the keypad keys, from KP_0 (57399) to KP_BEGIN.
+constexpr int kitty_teclado_numerico = 57399;
+constexpr especial kitty_numerico[] = {
+    KP_0, KP_1, KP_2, KP_3, KP_4, KP_5, KP_6, KP_7, KP_8, KP_9,
+    KP_PONTO, KP_BARRA, KP_VEZES, KP_MENOS, KP_MAIS, KP_ENTER, KP_IGUAL, KP_VIRGULA,
+    ESQUERDA, DIREITA, CIMA, BAIXO, PGUP, PGDN, INICIO, FIM, INSERT, DELETE, KP5,
+};
+
+// What Ctrl and Alt give with an ASCII character. The BIOS numbers Alt with
+// a letter by the key's scan code, which runs along the keyboard's rows.
+struct tabelas_ascii {
+    int ctrl[128];
+    int alt[128];
+};
+
+constexpr tabelas_ascii monta_ascii()
+{
+    tabelas_ascii t{};
+    for (int c = 0; c < 128; ++c) t.ctrl[c] = t.alt[c] = NADA;
+    const char* fileiras[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    const int primeiro[] = {16, 30, 44};
+    for (int f = 0; f < 3; ++f)
+        for (int k = 0; fileiras[f][k]; ++k) {
+            int letra = fileiras[f][k];
+            int codigo = duplo(primeiro[f] + k);
+            t.alt[letra] = t.alt[letra - 32] = codigo;
+            t.alt[letra & 31] = codigo;  // ESC with Ctrl+letter: Alt decides
+            t.ctrl[letra] = t.ctrl[letra - 32] = letra & 31;
+        }
+    const char* fila_digitos = "1234567890-=";
+    for (int k = 0; fila_digitos[k]; ++k) t.alt[int(fila_digitos[k])] = duplo(120 + k);
+    const struct { char c; int alt; } pontuacao[] = {
+        {'[', 26}, {']', 27}, {';', 39}, {'\'', 40}, {'`', 41}, {'\\', 43},
+        {',', 51}, {'.', 52}, {'/', 53},
+    };
+    for (auto p : pontuacao) t.alt[int(p.c)] = duplo(p.alt);
+    t.alt[int(' ')] = ' ';
+    const struct { char c; int ctrl; } controle[] = {
+        {'2', duplo(3)}, {'@', duplo(3)}, {'6', 30}, {'^', 30}, {'-', 31}, {'_', 31},
+        {'[', 27}, {']', 29}, {'\\', 28}, {' ', ' '},
+    };
+    for (auto p : controle) t.ctrl[int(p.c)] = p.ctrl;
+    return t;
+}
+constexpr tabelas_ascii ascii = monta_ascii();
+
+// The cell for a character key `c` typed with `mods`.
+int celula_caractere(long c, int mods)
+{
+    switch (c) {
+    case 8: case 127: return linhas[BACKSPACE].celula[coluna(mods)];
+    case 9: return linhas[TAB].celula[coluna(mods)];
+    case 13: return linhas[ENTER].celula[coluna(mods)];
+    case 27: return linhas[ESCAPE].celula[coluna(mods)];
+    }
+    if (c <= 0 || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) return NADA;
+    switch (coluna(mods)) {
+    case 3: return c < 128 ? ascii.alt[c] : NADA;
+    case 2: return c < 128 ? ascii.ctrl[c] : NADA;
+    case 1: return c >= 'a' && c <= 'z' ? int(c - 32) : int(c);
+    default: return int(c);
+    }
+}
+
+// What a run of bytes names, before it is turned into codes.
+struct tecla_interna {
+    enum { direto, de_caractere, de_linha, sem_tecla } genero = sem_tecla;
+    long valor = 0;  // direto: the cell; de_caractere: code point; de_linha: the row
+    int mods = 0;
+};
+
+struct analise {
+    tipo_leitura tipo;
+    std::size_t consumidos;
+    tecla_interna tecla;
+    int espera_ms;
+};
+
+analise falta(int espera) { return {tipo_leitura::falta, 0, {}, espera}; }
+analise passa(std::size_t k) { return {tipo_leitura::nada, k, {}, 0}; }
+analise chave(std::size_t k, tecla_interna t) { return {tipo_leitura::tecla, k, t, 0}; }
+analise direta(std::size_t k, int celula) { return chave(k, {tecla_interna::direto, celula, 0}); }
+analise caractere(std::size_t k, long c, int mods)
+{
+    return chave(k, {tecla_interna::de_caractere, c, mods});
+}
+analise chave_linha(std::size_t k, destino d, int mods)
+{
+    if (d.tecla == NENHUMA) return passa(k);
+    return chave(k, {tecla_interna::de_linha, d.tecla, d.mods | mods});
+}
+
+struct entrada {
+    const unsigned char* p;
+    std::size_t n;
+    int esperado_ms;
+    unsigned char apagar;
+    bool cheia;  // the window is full: nothing more will be looked at
+
+    // Whether a partial key that waits up to `espera` must be decided now.
+    bool expirou(int espera) const { return cheia || esperado_ms >= espera; }
+};
+
+// Length of the UTF-8 character at `pos`: its byte count, 0 when more bytes
+// are needed to tell, -1 when the bytes are not UTF-8.
+int utf8(const entrada& e, std::size_t pos, long& ponto)
+{
+    unsigned char b = e.p[pos];
+    int resto;
+    unsigned char min2 = 0x80, max2 = 0xbf;
+    if (b >= 0xc2 && b <= 0xdf) { resto = 1; ponto = b & 0x1f; }
+    else if (b >= 0xe0 && b <= 0xef) {
+        resto = 2; ponto = b & 0x0f;
+        if (b == 0xe0) min2 = 0xa0;
+        if (b == 0xed) max2 = 0x9f;  // no surrogates
+    } else if (b >= 0xf0 && b <= 0xf4) {
+        resto = 3; ponto = b & 0x07;
+        if (b == 0xf0) min2 = 0x90;
+        if (b == 0xf4) max2 = 0x8f;  // nothing past U+10FFFF
+    } else
+        return -1;
+    for (int k = 1; k <= resto; ++k) {
+        if (pos + k >= e.n) return 0;
+        unsigned char c = e.p[pos + k];
+        if (c < (k == 1 ? min2 : 0x80) || c > (k == 1 ? max2 : 0xbf)) return -1;
+        ponto = (ponto << 6) | (c & 0x3f);
+    }
+    return resto + 1;
+}
+
+// Parameters of a sequence: up to four, each with up to three parts split
+// by ':'; -1 where a value is absent.
+struct parametros {
+    int quantos = 0;
+    long v[4][3];
+    bool privado = false;  // starts with < = > ? : a private form
+    bool estranho = false; // a private mark further in
+};
+
+parametros le_parametros(const unsigned char* p, std::size_t n)
+{
+    parametros r;
+    for (auto& a : r.v) for (auto& b : a) b = -1;
+    if (n == 0) return r;
+    if (p[0] >= '<') { r.privado = true; return r; }
+    int k = 0, s = 0;
+    r.quantos = 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char b = p[i];
+        if (b >= '0' && b <= '9') {
+            if (k < 4 && s < 3) {
+                long& v = r.v[k][s];
+                v = std::min((v < 0 ? 0 : v * 10) + (b - '0'), 10000000L);  // saturates
+            }
+        } else if (b == ';') {
+            ++k; s = 0; ++r.quantos;
+        } else if (b == ':') {
+            ++s;
+        } else
+            r.estranho = true;
+    }
+    return r;
+}
+
+// The modifier bits of a parameter value (1 + bits; absent means none).
+// Only Shift, Alt and Ctrl count; kitty's Super, Hyper, Meta and lock bits
+// are not modifiers this keyboard numbering knows.
+int mods_de(long valor) { return valor >= 1 ? int((valor - 1) & 7) : 0; }
+
+analise escape(const entrada& e, std::size_t pos);
+
+// ESC [ ... : a control sequence.
+analise csi(const entrada& e, std::size_t pos)
+{
+    const std::size_t q = pos + 2;
+    if (q == e.n) return e.expirou(espera_sequencia_ms) ? caractere(2, '[', ALT) : falta(espera_sequencia_ms);
+
+    // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
+    if (e.p[q] == '[') {
+        if (q + 1 == e.n) return e.expirou(espera_sequencia_ms) ? passa(3) : falta(espera_sequencia_ms);
+        unsigned char f = e.p[q + 1];
+        if (f >= 'A' && f <= 'E') return chave_linha(4, {especial(F1 + (f - 'A'))}, 0);
+        return passa(f >= 0x40 && f <= 0x7e ? 4 : 3);
+    }
+    // X10 and normal mouse reports: ESC [ M and three raw bytes.
+    if (e.p[q] == 'M') {
+        if (q + 4 > e.n) return e.expirou(espera_sequencia_ms) ? passa(e.n - pos) : falta(espera_sequencia_ms);
+        return passa(6);
+    }
+
+    std::size_t i = q;
+    while (i < e.n && e.p[i] >= 0x30 && e.p[i] <= 0x3f) ++i;
+    const std::size_t fim_parametros = i;
+    // rxvt ends a modified key with '$' (Shift) right after its number,
+    // where the grammar would see an intermediate byte.
+    bool so_digitos = i > q && std::all_of(e.p + q, e.p + i, [](unsigned char b) { return b >= '0' && b <= '9'; });
+    if (!(so_digitos && i < e.n && e.p[i] == '$'))
+        while (i < e.n && e.p[i] >= 0x20 && e.p[i] <= 0x2f) ++i;
+    if (i == e.n) return e.expirou(espera_sequencia_ms) ? passa(e.n - pos) : falta(espera_sequencia_ms);
+    const unsigned char f = e.p[i];
+    const std::size_t tamanho = i + 1 - pos;
+    const bool rxvt_shift = f == '$' && i == fim_parametros;
+    if (!rxvt_shift && (f < 0x40 || f > 0x7e)) return passa(i - pos);  // broken off: the odd byte stands alone
+    if (!rxvt_shift && i != fim_parametros) return passa(tamanho);   // intermediates: no key has them
+
+    parametros par = le_parametros(e.p + q, fim_parametros - q);
+    if (par.privado || par.estranho) return passa(tamanho);  // mouse (SGR), terminal replies
+    if (par.v[1][1] == 3) return passa(tamanho);            // a key release
+    const long p1 = par.v[0][0];
+
+    switch (f) {
+    case '~':
+        if (p1 == 27 && par.quantos >= 3) return caractere(tamanho, par.v[2][0], mods_de(par.v[1][0]));
+        [[fallthrough]];
+    case '^': case '@': case '$': {
+        if (p1 < 0 || p1 >= long(sizeof til.d / sizeof til.d[0])) return passa(tamanho);
+        if (f != '~' && par.quantos != 1) return passa(tamanho);
+        int mods = f == '^' ? CTRL : f == '@' ? CTRL | SHIFT : f == '$' ? SHIFT : mods_de(par.v[1][0]);
+        return chave_linha(tamanho, til.d[p1], mods);
+    }
+    case 'u': {
+        // kitty: CSI code[:shifted[:base]] ; mods[:event] ; text u
+        int mods = mods_de(par.v[1][0]);
+        if (p1 >= kitty_teclado_numerico && p1 < kitty_teclado_numerico + long(std::size(kitty_numerico)))
+            return chave_linha(tamanho, {kitty_numerico[p1 - kitty_teclado_numerico]}, mods);
+        if (p1 >= 57344 && p1 <= 63743) return passa(tamanho);  // other functional keys, lone modifiers
+        long c = p1;
+        if (coluna(mods) == 1 && par.v[0][1] > 0) { c = par.v[0][1]; mods = 0; }
+        return caractere(tamanho, c, mods);
+    }
+    default: {
+        if (f >= 128) return passa(tamanho);
+        destino d = csi_letras.d[f];
+        long m;
+        if (par.quantos == 2 && (p1 == -1 || p1 == 1)) m = par.v[1][0];   // CSI 1 ; m X
+        else if (par.quantos <= 1) m = p1;                                // CSI m X (old form)
+        else return passa(tamanho);                                       // e.g. a cursor report
+        return chave_linha(tamanho, d, mods_de(m));
+    }
+    }
+}
+
+// ESC O x : a single shift 3 key, with modifier digits in some terminals.
+analise ss3(const entrada& e, std::size_t pos)
+{
+    const std::size_t q = pos + 2;
+    if (q == e.n) return e.expirou(espera_sequencia_ms) ? caractere(2, 'O', ALT) : falta(espera_sequencia_ms);
+    std::size_t i = q;
+    while (i < e.n && e.p[i] >= 0x30 && e.p[i] <= 0x3f) ++i;
+    if (i == e.n) return e.expirou(espera_sequencia_ms) ? passa(e.n - pos) : falta(espera_sequencia_ms);
+    const unsigned char f = e.p[i];
+    if (f < 0x20 || f > 0x7e) return passa(i - pos);
+    parametros par = le_parametros(e.p + q, i - q);
+    if (par.privado || par.estranho) return passa(i + 1 - pos);
+    long m = par.quantos >= 2 ? par.v[1][0] : par.v[0][0];
+    return chave_linha(i + 1 - pos, ss3_teclas.d[f], mods_de(m));
+}
+
+// ESC P, ESC ], ESC _, ESC ^, ESC X: a control string (a terminal's reply)
+// up to BEL or ESC \. If anything else breaks it off, or it never ends,
+// it was Alt with that key after all.
+analise cadeia(const entrada& e, std::size_t pos)
+{
+    const long letra = e.p[pos + 1];
+    std::size_t i = pos + 2;
+    if (i == e.n) return e.expirou(espera_escape_ms) ? caractere(2, letra, ALT) : falta(espera_escape_ms);
+    for (; i < e.n; ++i) {
+        unsigned char b = e.p[i];
+        if (b == 0x07) return passa(i + 1 - pos);
+        if (b == ESC) {
+            if (i + 1 == e.n) break;
+            if (e.p[i + 1] == '\\') return passa(i + 2 - pos);
+            return caractere(2, letra, ALT);
+        }
+        if (!((b >= 0x08 && b <= 0x0d) || b >= 0x20)) return caractere(2, letra, ALT);
+    }
+    return e.expirou(espera_sequencia_ms) ? caractere(2, letra, ALT) : falta(espera_sequencia_ms);
+}
+
+analise escape(const entrada& e, std::size_t pos)
+{
+    if (pos + 1 == e.n) return e.expirou(espera_escape_ms) ? direta(1, 27) : falta(espera_escape_ms);
+    const unsigned char b = e.p[pos + 1];
+    switch (b) {
+    case '[': return csi(e, pos);
+    case 'O': return ss3(e, pos);
+    case 'P': case ']': case '_': case '^': case 'X': return cadeia(e, pos);
+    case ESC: {
+        // Alt with a key whose own bytes begin with ESC (urxvt: ESC ESC [ A),
+        // or Alt+Escape.
+        if (pos + 2 == e.n) return e.expirou(espera_escape_ms) ? caractere(2, 27, ALT) : falta(espera_escape_ms);
+        unsigned char c = e.p[pos + 2];
+        if (c != '[' && c != 'O') return caractere(2, 27, ALT);
+        analise a = escape(e, pos + 1);
+        if (a.tipo == tipo_leitura::falta) return a;
+        a.consumidos += 1;
+        a.tecla.mods |= ALT;
+        return a;
+    }
+    }
+    if (b < 0x80) return caractere(2, b == e.apagar && b != 0 ? 127 : b, ALT);
+    long ponto;
+    int k = utf8(e, pos + 1, ponto);
+    if (k > 0) return caractere(1 + k, ponto, ALT);
+    if (k == 0 && !e.expirou(espera_sequencia_ms)) return falta(espera_sequencia_ms);
+    return caractere(2, b, ALT);
+}
+
+analise analisa(const entrada& e)
+{
+    const unsigned char b = e.p[0];
+    if (b == ESC) return escape(e, 0);
+    if (b < 0x80) {
+        if (b == 0) return direta(1, duplo(3));                      // Ctrl+2, Ctrl+@, Ctrl+Space
+        if (b == 8 || (b == e.apagar && b != 0)) return direta(1, 8); // Backspace, Ctrl+H
+        return direta(1, b);
+    }
+    long ponto;
+    int k = utf8(e, 0, ponto);
+    if (k > 0) return direta(k, int(ponto));
+    if (k == 0 && !e.expirou(espera_sequencia_ms)) return falta(espera_sequencia_ms);
+    return direta(1, b);  // not UTF-8: the byte is the key
+}
+
+int celula_de(const tecla_interna& t)
+{
+    switch (t.genero) {
+    case tecla_interna::direto: return int(t.valor);
+    case tecla_interna::de_caractere: return celula_caractere(t.valor, t.mods);
+    case tecla_interna::de_linha: return linhas[t.valor].celula[coluna(t.mods)];
+    default: return NADA;
+    }
+}
+
+} // namespace
+
+leitura_tecla decodifica_tecla(const unsigned char* bytes, std::size_t n, int esperado_ms,
+                               unsigned char apagar)
+{
+    if (n == 0) return {tipo_leitura::falta, 0, 0, {0, 0}, -1};
+    const entrada e{bytes, std::min(n, janela_decodificador), std::max(esperado_ms, 0), apagar,
+                    n >= janela_decodificador};
+    analise a = analisa(e);
+    if (a.tipo == tipo_leitura::falta) return {tipo_leitura::falta, 0, 0, {0, 0}, a.espera_ms};
+    int celula = a.tipo == tipo_leitura::tecla ? celula_de(a.tecla) : NADA;
+    if (celula == NADA) return {tipo_leitura::nada, a.consumidos, 0, {0, 0}, 0};
+    if (celula & DUPLO) return {tipo_leitura::tecla, a.consumidos, 2, {0, celula & (DUPLO - 1)}, 0};
+    return {tipo_leitura::tecla, a.consumidos, 1, {celula, 0}, 0};
+}

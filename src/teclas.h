@@ -1,0 +1,40 @@
+// Decoder of terminal input: turns the bytes a terminal sends into key codes.
+//
+// Pure logic: no file descriptors, no clock, no termios. The caller owns the
+// byte buffer and tells the decoder how long it has waited, since the last
+// byte arrived, for more bytes to come. The decoder looks at the front of the
+// buffer and says one of three things:
+//   - a key: how many bytes it took and its one or two codes;
+//   - nothing: how many bytes it took that are not a key press (focus and
+//     mouse reports, paste markers, terminal replies, unknown sequences);
+//   - more is needed: the front of the buffer could still become a longer
+//     key, and the caller should wait up to `espera_ms` (counted from the
+//     last byte) before calling again with the time it has waited.
+// It keeps no state between calls; everything it knows is in the buffer.
+#pragma once
+
+#include <cstddef>
+
+// How long an ESC with nothing behind it waits before it is the Escape key.
+inline constexpr int espera_escape_ms = 25;
+// How long the rest of a started sequence (after ESC [ or ESC O, inside a
+// UTF-8 character or a control string) is awaited before it is given up.
+inline constexpr int espera_sequencia_ms = 500;
+// The decoder never looks past this many bytes: once the buffer holds them
+// it always decides, so a caller's buffer of at least this size never fills
+// up waiting for a key that cannot end.
+inline constexpr std::size_t janela_decodificador = 1024;
+
+enum class tipo_leitura { tecla, nada, falta };
+
+struct leitura_tecla {
+    tipo_leitura tipo;
+    std::size_t consumidos;  // bytes taken from the front (tecla, nada)
+    int quantos;             // codes of the key: 1, or 2 when the first is 0
+    int codigos[2];
+    int espera_ms;           // falta: wait bound from the last byte; -1: none
+};
+
+// `apagar` is the terminal's erase character (VERASE), 0 when it has none.
+leitura_tecla decodifica_tecla(const unsigned char* bytes, std::size_t n, int esperado_ms,
+                               unsigned char apagar);

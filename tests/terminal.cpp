@@ -1,0 +1,287 @@
+#include "terminal.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using relogio = std::chrono::steady_clock;
+
+int ms_restantes(relogio::time_point limite)
+{
+    auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - relogio::now()).count();
+    return resta > 0 ? int(resta) : 0;
+}
+
+[[noreturn]] void executa(const std::string& programa, const std::vector<std::string>& ambiente)
+{
+    for (const std::string& v : ambiente) putenv(const_cast<char*>(v.c_str()));
+    execl(programa.c_str(), programa.c_str(), static_cast<char*>(nullptr));
+    std::perror(programa.c_str());
+    _exit(127);
+}
+
+// The child that plays the shell: puts the program in a process group of
+// its own, makes it the terminal's foreground job and waits for it, so that
+// a stop signal stops it (a group with no parent in the session outside it
+// is orphaned, and the kernel drops its stop signals).
+[[noreturn]] void como_shell(const std::string& programa, const std::vector<std::string>& ambiente,
+                             int aviso)
+{
+    signal(SIGTTOU, SIG_IGN);
+    pid_t p = fork();
+    if (p == 0) {
+        setpgid(0, 0);
+        tcsetpgrp(STDIN_FILENO, getpid());
+        signal(SIGTTOU, SIG_DFL);
+        close(aviso);
+        executa(programa, ambiente);
+    }
+    setpgid(p, p);
+    tcsetpgrp(STDIN_FILENO, p);
+    if (write(aviso, &p, sizeof p) != sizeof p) _exit(126);
+    close(aviso);
+    int estado;
+    while (waitpid(p, &estado, 0) < 0)
+        if (errno != EINTR) _exit(125);
+    _exit(WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado));
+}
+
+void colhe(terminal_teste& t)
+{
+    if (t.terminou || t.pid_espera < 0) return;
+    int estado;
+    if (waitpid(t.pid_espera, &estado, WNOHANG) == t.pid_espera) {
+        t.terminou = true;
+        t.estado = estado;
+    }
+}
+
+// Reads whatever the screen and the error pipe hold, waiting up to `ms`
+// for the first of it. Returns false when nothing came.
+bool le_uma_vez(terminal_teste& t, int ms)
+{
+    pollfd p[2] = {{t.mestre, POLLIN, 0}, {t.erros, POLLIN, 0}};
+    int k = poll(p, t.erros >= 0 ? 2 : 1, ms);
+    if (k <= 0) return false;
+    bool leu = false;
+    char buf[65536];
+    if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+        ssize_t r = read(t.mestre, buf, sizeof buf);
+        if (r > 0) { t.saida.append(buf, std::size_t(r)); leu = true; }
+    }
+    if (t.erros >= 0 && (p[1].revents & (POLLIN | POLLHUP))) {
+        ssize_t r = read(t.erros, buf, sizeof buf);
+        if (r > 0) { t.saida_erros.append(buf, std::size_t(r)); leu = true; }
+        else { close(t.erros); t.erros = -1; }
+    }
+    return leu;
+}
+
+} // namespace
+
+terminal_teste inicia_terminal(const std::string& programa, const opcoes_terminal& opcoes)
+{
+    terminal_teste t;
+    int entrada[2] = {-1, -1}, erros[2] = {-1, -1}, aviso[2] = {-1, -1};
+    if (opcoes.entrada_por_pipe && pipe2(entrada, O_CLOEXEC) != 0) return t;
+    if (opcoes.erros_por_pipe && pipe2(erros, O_CLOEXEC) != 0) return t;
+    if (opcoes.como_tarefa && pipe2(aviso, O_CLOEXEC) != 0) return t;
+    winsize tamanho{24, 80, 0, 0};
+    pid_t pid = forkpty(&t.mestre, nullptr, nullptr, &tamanho);
+    if (pid == 0) {
+        if (opcoes.entrada_por_pipe) dup2(entrada[0], STDIN_FILENO);
+        if (opcoes.erros_por_pipe) dup2(erros[1], STDERR_FILENO);
+        if (opcoes.ignora_hangup) signal(SIGHUP, SIG_IGN);
+        if (opcoes.como_tarefa) como_shell(programa, opcoes.ambiente, aviso[1]);
+        executa(programa, opcoes.ambiente);
+    }
+    if (entrada[0] >= 0) close(entrada[0]);
+    if (erros[1] >= 0) close(erros[1]);
+    if (aviso[1] >= 0) close(aviso[1]);
+    t.entrada = entrada[1];
+    t.erros = erros[0];
+    t.pid = t.pid_espera = pid;
+    if (pid < 0) return t;
+    fcntl(t.mestre, F_SETFL, fcntl(t.mestre, F_GETFL) | O_NONBLOCK);
+    fcntl(t.mestre, F_SETFD, FD_CLOEXEC);
+    t.escravo = open(ptsname(t.mestre), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (opcoes.como_tarefa) {
+        pid_t p = -1;
+        pollfd a{aviso[0], POLLIN, 0};
+        if (poll(&a, 1, 10000) == 1 && read(aviso[0], &p, sizeof p) == sizeof p) t.pid = p;
+        close(aviso[0]);
+    }
+    return t;
+}
+
+terminal_teste inicia_sem_terminal(const std::string& programa, const std::string& texto)
+{
+    terminal_teste t;
+    int entrada[2], saida[2], erros[2];
+    if (pipe2(entrada, O_CLOEXEC) != 0 || pipe2(saida, O_CLOEXEC) != 0 || pipe2(erros, O_CLOEXEC) != 0)
+        return t;
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();  // a new session has no controlling terminal
+        dup2(entrada[0], STDIN_FILENO);
+        dup2(saida[1], STDOUT_FILENO);
+        dup2(erros[1], STDERR_FILENO);
+        executa(programa, {});
+    }
+    close(entrada[0]);
+    close(saida[1]);
+    close(erros[1]);
+    t.pid = t.pid_espera = pid;
+    t.mestre = saida[0];  // the screen is the output pipe here
+    t.erros = erros[0];
+    t.entrada = entrada[1];
+    escreve_entrada(t, texto);
+    fecha_entrada(t);
+    return t;
+}
+
+void bombeia(terminal_teste& t, int ms)
+{
+    auto limite = relogio::now() + std::chrono::milliseconds(ms);
+    do le_uma_vez(t, ms_restantes(limite));
+    while (ms_restantes(limite) > 0);
+}
+
+bool espera_texto(terminal_teste& t, const std::string& texto, int ms, std::size_t desde)
+{
+    auto limite = relogio::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (t.saida.size() >= desde && t.saida.find(texto, desde) != std::string::npos) return true;
+        int resta = ms_restantes(limite);
+        if (resta == 0) return false;
+        if (!le_uma_vez(t, std::min(resta, 50))) {
+            colhe(t);
+            if (t.terminou && !le_uma_vez(t, 0)) return t.saida.find(texto, desde) != std::string::npos;
+        }
+    }
+}
+
+bool digita(terminal_teste& t, const std::string& bytes, int ms)
+{
+    auto limite = relogio::now() + std::chrono::milliseconds(ms);
+    std::size_t feito = 0;
+    while (feito < bytes.size()) {
+        pollfd p[2] = {{t.mestre, POLLOUT, 0}, {t.mestre, POLLIN, 0}};
+        int resta = ms_restantes(limite);
+        if (resta == 0) return false;
+        if (poll(p, 2, std::min(resta, 50)) < 0 && errno != EINTR) return false;
+        if (p[1].revents & POLLIN) le_uma_vez(t, 0);
+        if (p[0].revents & POLLOUT) {
+            ssize_t k = write(t.mestre, bytes.data() + feito, std::min<std::size_t>(bytes.size() - feito, 4096));
+            if (k > 0) feito += std::size_t(k);
+            else if (k < 0 && errno != EAGAIN && errno != EINTR) return false;
+        }
+    }
+    return true;
+}
+
+bool escreve_entrada(terminal_teste& t, const std::string& bytes)
+{
+    std::size_t feito = 0;
+    while (feito < bytes.size()) {
+        ssize_t k = write(t.entrada, bytes.data() + feito, bytes.size() - feito);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        feito += std::size_t(k);
+    }
+    return true;
+}
+
+void fecha_entrada(terminal_teste& t)
+{
+    if (t.entrada >= 0) close(t.entrada);
+    t.entrada = -1;
+}
+
+bool espera_fim(terminal_teste& t, int ms)
+{
+    auto limite = relogio::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        colhe(t);
+        if (t.terminou) {
+            while (le_uma_vez(t, 20)) {}
+            return true;
+        }
+        int resta = ms_restantes(limite);
+        if (resta == 0) return false;
+        le_uma_vez(t, std::min(resta, 20));
+    }
+}
+
+bool espera_parada(terminal_teste& t, int ms)
+{
+    auto limite = relogio::now() + std::chrono::milliseconds(ms);
+    const std::string caminho = "/proc/" + std::to_string(t.pid) + "/stat";
+    for (;;) {
+        std::ifstream f(caminho);
+        std::string linha;
+        std::getline(f, linha);
+        auto fecha = linha.rfind(')');
+        if (fecha != std::string::npos && fecha + 2 < linha.size() && linha[fecha + 2] == 'T') return true;
+        int resta = ms_restantes(limite);
+        if (resta == 0) return false;
+        le_uma_vez(t, std::min(resta, 10));
+    }
+}
+
+bool espera_modo(terminal_teste& t, bool canonico, int ms)
+{
+    auto limite = relogio::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (((modo_do_terminal(t).c_lflag & ICANON) != 0) == canonico) return true;
+        int resta = ms_restantes(limite);
+        if (resta == 0) return false;
+        le_uma_vez(t, std::min(resta, 10));
+    }
+}
+
+termios modo_do_terminal(const terminal_teste& t)
+{
+    termios m{};
+    tcgetattr(t.escravo, &m);
+    return m;
+}
+
+bool modos_iguais(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+void encerra(terminal_teste& t)
+{
+    colhe(t);
+    if (!t.terminou && t.pid_espera > 0) {
+        kill(t.pid, SIGKILL);
+        if (t.pid_espera != t.pid) kill(t.pid_espera, SIGKILL);
+        int estado;
+        waitpid(t.pid_espera, &estado, 0);
+        t.terminou = true;
+        t.estado = estado;
+    }
+    for (int* fd : {&t.mestre, &t.escravo, &t.entrada, &t.erros})
+        if (*fd >= 0) { close(*fd); *fd = -1; }
+}
+
+int codigo_de_saida(const terminal_teste& t)
+{
+    if (!t.terminou) return -1;
+    if (WIFEXITED(t.estado)) return WEXITSTATUS(t.estado);
+    if (WIFSIGNALED(t.estado)) return 128 + WTERMSIG(t.estado);
+    return -1;
+}

@@ -1,0 +1,72 @@
+// A pseudo-terminal to run the programs in, as a person at a terminal would.
+//
+// The program runs with the terminal's slave side as its controlling
+// terminal and its standard streams; the test holds the master side. Every
+// wait has a deadline, and writing keys also keeps reading what the program
+// writes back, since either side blocks once the other stops reading.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <termios.h>
+#include <vector>
+
+struct terminal_teste {
+    pid_t pid = -1;         // the program
+    pid_t pid_espera = -1;  // the process to wait for: the program, or its job-control parent
+    int mestre = -1;        // master side of the terminal
+    int escravo = -1;       // a slave descriptor of our own: keeps its mode readable
+    int entrada = -1;       // write end of the program's standard input, when it is a pipe
+    int erros = -1;         // read end of the program's standard error, when it is a pipe
+    std::string saida;      // everything the screen has received
+    std::string saida_erros;
+    int estado = -1;        // wait status once it has ended
+    bool terminou = false;
+};
+
+struct opcoes_terminal {
+    bool entrada_por_pipe = false;   // standard input from a pipe, keys from the terminal
+    bool erros_por_pipe = false;     // standard error to a pipe
+    bool como_tarefa = false;        // run under a small job-control parent, as a shell would
+    bool ignora_hangup = false;      // start with SIGHUP ignored, as nohup does
+    std::vector<std::string> ambiente;  // extra NAME=value entries
+};
+
+// Starts `programa` on a new pseudo-terminal in line mode with echo, as a
+// shell leaves it.
+terminal_teste inicia_terminal(const std::string& programa, const opcoes_terminal& opcoes = {});
+
+// Starts `programa` with no controlling terminal: all three streams are pipes.
+terminal_teste inicia_sem_terminal(const std::string& programa, const std::string& entrada);
+
+// Reads what is waiting, for up to `ms`.
+void bombeia(terminal_teste& t, int ms);
+
+// Waits up to `ms` until the screen has received `texto` after position `desde`.
+bool espera_texto(terminal_teste& t, const std::string& texto, int ms = 10000,
+                  std::size_t desde = 0);
+
+// Types `bytes` on the keyboard, reading the screen meanwhile.
+bool digita(terminal_teste& t, const std::string& bytes, int ms = 20000);
+
+// Writes to the program's standard input pipe.
+bool escreve_entrada(terminal_teste& t, const std::string& bytes);
+void fecha_entrada(terminal_teste& t);
+
+// Waits up to `ms` for the program to end, reading the screen meanwhile.
+bool espera_fim(terminal_teste& t, int ms = 10000);
+
+// Waits up to `ms` until the program is stopped (job-control runs only).
+bool espera_parada(terminal_teste& t, int ms = 10000);
+
+// Waits up to `ms` until the terminal's mode has ICANON set as `canonico` says.
+bool espera_modo(terminal_teste& t, bool canonico, int ms = 10000);
+
+termios modo_do_terminal(const terminal_teste& t);
+bool modos_iguais(const termios& a, const termios& b);
+
+// Kills the program if it still runs and closes everything.
+void encerra(terminal_teste& t);
+
+// Exit code or, after a signal, 128 + its number; -1 while it runs.
+int codigo_de_saida(const terminal_teste& t);

@@ -1,0 +1,336 @@
+// bissextos as a person uses it, on a pseudo-terminal of its own.
+#include "terminal.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+const std::string programa = BISSEXTOS;
+const std::string prompt_contagem = "\r\nDigite o numero de datas";
+
+std::string prompt_data(int n) { return "\r\nDigite a data " + std::to_string(n) + " :"; }
+
+// What the field shows for a date typed as eight digits.
+std::string eco(const std::string& d)
+{
+    return d.substr(0, 2) + "/" + d.substr(2, 2) + "/" + d.substr(4, 4) + "\r\n";
+}
+
+std::string relatorio(int bix, long nao)
+{
+    return "\r\nBisextos: " + std::to_string(bix) + "\r\nNao bisextos: " + std::to_string(nao);
+}
+
+struct programa_rodando {
+    terminal_teste t;
+    explicit programa_rodando(const opcoes_terminal& o = {}) : t(inicia_terminal(programa, o)) {}
+    ~programa_rodando() { encerra(t); }
+};
+
+// Types the count at its prompt and waits for the first date's prompt.
+void digita_contagem(terminal_teste& t, const std::string& contagem)
+{
+    ASSERT_TRUE(espera_texto(t, prompt_contagem));
+    ASSERT_TRUE(digita(t, contagem + "\r"));
+}
+
+TEST(dialogo, a_tela_do_exemplo_byte_a_byte)
+{
+    programa_rodando p;
+    auto& t = p.t;
+    digita_contagem(t, "2");
+    ASSERT_TRUE(espera_texto(t, prompt_data(1)));
+    ASSERT_TRUE(digita(t, "29022001"));
+    ASSERT_TRUE(espera_texto(t, "2001\r\n" + prompt_data(1)));
+    ASSERT_TRUE(digita(t, "2902200015081999"));
+    ASSERT_TRUE(espera_texto(t, "Nao bisextos: 1"));
+    bombeia(t, 100);
+    EXPECT_EQ(t.saida, "\r\nDigite o numero de datas2\r\n"
+                       "\r\nDigite a data 1 :29/02/2001\r\n"
+                       "\r\nDigite a data 1 :29/02/2000\r\n"
+                       "\r\nDigite a data 2 :15/08/1999\r\n"
+                       "\r\nBisextos: 1"
+                       "\r\nNao bisextos: 1");
+    EXPECT_FALSE(t.terminou) << "waits for one last key";
+    ASSERT_TRUE(digita(t, "\r"));
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_EQ(codigo_de_saida(t), 0);
+}
+
+TEST(dialogo, contagens_com_base_e_sinal)
+{
+    const struct { const char* contagem; int datas; long nao_bisextos; } casos[] = {
+        {"0", 0, 0}, {"3abc", 3, 2}, {"010", 8, 6}, {"0x10", 16, 12}, {"0X1", 1, 0},
+        {"08", 0, 0}, {"09", 0, 0}, {"-0x10", 0, -16}, {"-3", 0, -3}, {"+2", 2, 1},
+        {"  \t 1", 1, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.contagem);
+        programa_rodando p;
+        auto& t = p.t;
+        digita_contagem(t, c.contagem);
+        std::string datas, esperado;
+        for (int k = 0; k < c.datas; ++k) {
+            std::string d = k % 4 == 0 ? "29022000" : "01011900";
+            datas += d;
+            esperado += prompt_data(k + 1) + eco(d);
+        }
+        if (c.datas > 0) {
+            ASSERT_TRUE(espera_texto(t, prompt_data(1)));
+            ASSERT_TRUE(digita(t, datas));
+        }
+        int bix = (c.datas + 3) / 4;
+        esperado += relatorio(bix, c.nao_bisextos);
+        ASSERT_TRUE(espera_texto(t, esperado));
+        EXPECT_EQ(t.saida.substr(t.saida.find(c.contagem) + std::string(c.contagem).size()), "\r\n" + esperado);
+        ASSERT_TRUE(digita(t, "x"));
+        ASSERT_TRUE(espera_fim(t));
+        EXPECT_EQ(codigo_de_saida(t), 0);
+    }
+}
+
+TEST(dialogo, enter_antes_da_contagem_so_muda_de_linha)
+{
+    programa_rodando p;
+    auto& t = p.t;
+    digita_contagem(t, "\r\r");
+    bombeia(t, 100);
+    EXPECT_EQ(t.saida.find("Digite a data"), std::string::npos);
+    ASSERT_TRUE(digita(t, "1\r"));
+    ASSERT_TRUE(espera_texto(t, prompt_data(1)));
+}
+
+TEST(dialogo, data_recusada_pede_de_novo_a_mesma)
+{
+    programa_rodando p;
+    auto& t = p.t;
+    digita_contagem(t, "1");
+    ASSERT_TRUE(espera_texto(t, prompt_data(1)));
+    ASSERT_TRUE(digita(t, "2902200128022001"));
+    ASSERT_TRUE(espera_texto(t, relatorio(0, 1)));
+    EXPECT_NE(t.saida.find(prompt_data(1) + eco("29022001") + prompt_data(1) + eco("28022001") +
+                           relatorio(0, 1)),
+              std::string::npos);
+    EXPECT_EQ(t.saida.find(prompt_data(2)), std::string::npos);
+}
+
+// Thousands of dates pasted in one go, with refused dates and erased digits
+// among them: every key counts, none is echoed by the terminal itself, and
+// the screen is exactly what the dialogue writes.
+TEST(dialogo, colagem_grande_de_uma_vez)
+{
+    programa_rodando p;
+    auto& t = p.t;
+    const int n = 2400;
+    digita_contagem(t, std::to_string(n));
+    ASSERT_TRUE(espera_texto(t, prompt_data(1)));
+    std::string teclas, esperado;
+    int bix = 0;
+    for (int k = 0; k < n; ++k) {
+        if (k % 10 == 3) {  // refused: 31 April
+            teclas += "31042001";
+            esperado += prompt_data(k + 1) + eco("31042001");
+        }
+        std::string d = k % 4 == 0 ? "29022000" : "15081999";
+        bix += k % 4 == 0;
+        esperado += prompt_data(k + 1);
+        if (k % 7 == 0) {  // a digit typed and taken back, over a slash
+            teclas += d.substr(0, 2) + "9\x7f\x7f";
+            esperado += d.substr(0, 2) + "/9\b \b\b \b\b \b";
+            d = d.substr(1);
+            esperado += d.substr(0, 1) + "/" + d.substr(1, 2) + "/" + d.substr(3) + "\r\n";
+        } else {
+            esperado += eco(d);
+        }
+        teclas += d;
+    }
+    esperado += relatorio(bix, n - bix);
+    ASSERT_GE(teclas.size(), 20000u);
+    ASSERT_TRUE(digita(t, teclas));
+    ASSERT_TRUE(espera_texto(t, relatorio(bix, n - bix), 60000));
+    bombeia(t, 100);
+    const std::string inicio = prompt_contagem + std::to_string(n) + "\r\n";
+    ASSERT_EQ(t.saida.substr(0, inicio.size()), inicio);
+    EXPECT_TRUE(t.saida.substr(inicio.size()) == esperado) << "the screen differs from what the dialogue writes";
+}
+
+TEST(dialogo, contagem_de_um_pipe_e_teclas_do_terminal)
+{
+    opcoes_terminal o;
+    o.entrada_por_pipe = true;
+    programa_rodando p(o);
+    auto& t = p.t;
+    // the rest of the count's line, and more lines, stay in standard input
+    ASSERT_TRUE(escreve_entrada(t, "1 99999999\n01012000\n"));
+    ASSERT_TRUE(espera_texto(t, prompt_contagem + prompt_data(1)));
+    ASSERT_TRUE(digita(t, "01012001"));
+    ASSERT_TRUE(espera_texto(t, eco("01012001") + relatorio(0, 1)));
+    ASSERT_TRUE(digita(t, "\x1b"));
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_EQ(codigo_de_saida(t), 0);
+}
+
+TEST(dialogo, sem_terminal_de_controle)
+{
+    {
+        terminal_teste t = inicia_sem_terminal(programa, "1\n");
+        ASSERT_TRUE(espera_fim(t));
+        EXPECT_NE(codigo_de_saida(t), 0);
+        EXPECT_EQ(t.saida, "\nDigite o numero de datas\nDigite a data 1 :");
+        EXPECT_NE(t.saida_erros.find("teclado do terminal nao pode ser lido"), std::string::npos) << t.saida_erros;
+        encerra(t);
+    }
+    {   // no date to type: the report still comes, and the last key is not awaited
+        terminal_teste t = inicia_sem_terminal(programa, "0\n");
+        ASSERT_TRUE(espera_fim(t));
+        EXPECT_EQ(t.saida, "\nDigite o numero de datas\nBisextos: 0\nNao bisextos: 0");
+        EXPECT_EQ(codigo_de_saida(t), 0);
+        encerra(t);
+    }
+}
+
+TEST(dialogo, contagem_que_nao_se_le)
+{
+    const char* casos[] = {"abc", "+", "-x", "0x", "0xg", "99999999999", "2147483648", "-2147483649", "\x04"};
+    for (const char* c : casos) {
+        SCOPED_TRACE(c);
+        opcoes_terminal o;
+        o.erros_por_pipe = true;
+        programa_rodando p(o);
+        auto& t = p.t;
+        ASSERT_TRUE(espera_texto(t, prompt_contagem));
+        const termios antes = modo_do_terminal(t);
+        ASSERT_TRUE(digita(t, std::string(c) + (c[0] == '\x04' ? "" : "\r")));
+        ASSERT_TRUE(espera_fim(t));
+        EXPECT_EQ(codigo_de_saida(t), 1);
+        EXPECT_NE(t.saida_erros.find("numero de datas nao pode ser lido"), std::string::npos);
+        EXPECT_EQ(t.saida.find("Digite a data"), std::string::npos);
+        EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+    }
+}
+
+TEST(dialogo, os_limites_de_32_bits_se_leem)
+{
+    for (const char* c : {"2147483647", "-2147483648", "0x7fffffff"}) {
+        programa_rodando p;
+        auto& t = p.t;
+        digita_contagem(t, c);
+        EXPECT_TRUE(espera_texto(t, c[0] == '-' ? relatorio(0, -2147483648L) : prompt_data(1))) << c;
+    }
+}
+
+TEST(terminal, sigterm_durante_uma_data_devolve_o_modo)
+{
+    programa_rodando p;
+    auto& t = p.t;
+    ASSERT_TRUE(espera_texto(t, prompt_contagem));
+    const termios antes = modo_do_terminal(t);
+    digita_contagem(t, "1");
+    ASSERT_TRUE(espera_texto(t, prompt_data(1)));
+    ASSERT_TRUE(digita(t, "12"));
+    ASSERT_TRUE(espera_texto(t, "12/"));
+    ASSERT_TRUE(espera_modo(t, false));
+    kill(t.pid, SIGTERM);
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_EQ(codigo_de_saida(t), 128 + SIGTERM);
+    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+}
+
+TEST(terminal, outros_sinais_fatais_tambem_devolvem_o_modo)
+{
+    for (int sinal : {SIGHUP, SIGQUIT, SIGINT, SIGSEGV}) {
+        SCOPED_TRACE(sinal);
+        programa_rodando p;
+        auto& t = p.t;
+        ASSERT_TRUE(espera_texto(t, prompt_contagem));
+        const termios antes = modo_do_terminal(t);
+        digita_contagem(t, "0");
+        ASSERT_TRUE(espera_texto(t, relatorio(0, 0)));
+        ASSERT_TRUE(espera_modo(t, false));
+        kill(t.pid, sinal);
+        ASSERT_TRUE(espera_fim(t));
+        EXPECT_EQ(codigo_de_saida(t), 128 + sinal);
+        EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+    }
+}
+
+TEST(terminal, ctrl_c_na_contagem_encerra)
+{
+    programa_rodando p;
+    auto& t = p.t;
+    ASSERT_TRUE(espera_texto(t, prompt_contagem));
+    const termios antes = modo_do_terminal(t);
+    ASSERT_TRUE(digita(t, "1\x03"));
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_EQ(codigo_de_saida(t), 128 + SIGINT);
+    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+}
+
+TEST(terminal, ctrl_c_e_ctrl_z_numa_data_sao_so_teclas)
+{
+    programa_rodando p;
+    auto& t = p.t;
+    digita_contagem(t, "1");
+    ASSERT_TRUE(espera_texto(t, prompt_data(1)));
+    ASSERT_TRUE(digita(t, "1\x03\x1a\x1c" "2"));
+    ASSERT_TRUE(espera_texto(t, prompt_data(1) + "1\a\a\a2/"));
+    EXPECT_FALSE(t.terminou);
+}
+
+// The terminal hangs up while a date is typed. With SIGHUP ignored the read
+// fails instead, and the program ends with a message, not with bells.
+TEST(terminal, terminal_que_desliga_durante_uma_data)
+{
+    opcoes_terminal o;
+    o.erros_por_pipe = true;
+    o.ignora_hangup = true;
+    programa_rodando p(o);
+    auto& t = p.t;
+    digita_contagem(t, "1");
+    ASSERT_TRUE(espera_texto(t, prompt_data(1)));
+    close(t.escravo);
+    t.escravo = -1;
+    close(t.mestre);
+    t.mestre = -1;
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_EQ(codigo_de_saida(t), 1);
+    EXPECT_NE(t.saida_erros.find("teclado do terminal nao pode ser lido"), std::string::npos);
+}
+
+// A few keys of each family, end to end: what the entry field shows.
+TEST(teclas_no_campo, familias_de_teclas)
+{
+    programa_rodando p;
+    auto& t = p.t;
+    digita_contagem(t, "1");
+    ASSERT_TRUE(espera_texto(t, prompt_data(1)));
+    std::size_t marca = t.saida.size();
+    // a lone Escape rings once the short wait is over
+    ASSERT_TRUE(digita(t, "\x1b"));
+    ASSERT_TRUE(espera_texto(t, "\a", 5000, marca));
+    const std::string teclas =
+        "\x1b[A"           // Up: two bells
+        "1"
+        "\x1b" "b"         // Alt+B: a bell, then 0
+        "\x7f"             // Backspace over the slash: leaves 1
+        "\x1bOP"           // F1: two bells
+        "\x1b[<0;5;5M"     // a mouse report: nothing
+        "\x1b[I"           // focus: nothing
+        "2"
+        "\x1b[200~1\x1b[201~"  // pasted 1 between markers
+        "\xc3\xa7"         // a UTF-8 letter: one bell
+        "\x1b[13;5u"       // kitty Ctrl+Enter (10): one bell
+        "\x1b[1;5D"        // Ctrl+Left: two bells
+        "2\x08"            // a digit and Ctrl+H
+        "\x1bOr"           // keypad 2: a digit
+        "2024";
+    ASSERT_TRUE(digita(t, teclas));
+    ASSERT_TRUE(espera_texto(t, "Nao bisextos", 5000, marca));
+    EXPECT_EQ(t.saida.substr(marca, t.saida.find("\r\n\r\nBisextos", marca) - marca),
+              "\a" "\a\a" "1" "\a0/" "\b \b\b \b" "\a\a" "2/" "1" "\a" "\a" "\a\a" "2/" "\b \b\b \b" "2/"
+              "2024");
+}
+
+} // namespace

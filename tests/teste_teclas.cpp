@@ -1,0 +1,305 @@
+// The byte decoder by tables: terminal bytes in, key codes out.
+#include "teclas.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int sem_fim = 1 << 30;  // a wait long past every bound
+
+// Decodes `bytes` as the console would: the bytes arrive in pieces (each
+// piece at once, no time between them), and once all are in, the time runs
+// out for whatever is left. `cortes` says where the pieces end.
+std::vector<int> decodifica(const std::string& bytes, const std::vector<std::size_t>& cortes,
+                            unsigned char apagar = 127)
+{
+    std::vector<int> codigos;
+    std::string buf;
+    std::size_t entregue = 0;
+    auto esvazia = [&](int esperado) {
+        for (;;) {
+            auto r = decodifica_tecla(reinterpret_cast<const unsigned char*>(buf.data()), buf.size(),
+                                      esperado, apagar);
+            if (r.tipo == tipo_leitura::falta) {
+                EXPECT_TRUE(buf.empty() ? r.espera_ms == -1 : r.espera_ms > 0);
+                EXPECT_FALSE(esperado == sem_fim && !buf.empty()) << "no decision once the time is up";
+                return;
+            }
+            EXPECT_GT(r.consumidos, 0u);
+            EXPECT_LE(r.consumidos, buf.size());
+            if (r.consumidos == 0 || r.consumidos > buf.size()) return;
+            buf.erase(0, r.consumidos);
+            if (r.tipo == tipo_leitura::tecla) {
+                EXPECT_TRUE(r.quantos == 1 || (r.quantos == 2 && r.codigos[0] == 0));
+                EXPECT_NE(r.codigos[0], -1);
+                for (int k = 0; k < r.quantos; ++k) codigos.push_back(r.codigos[k]);
+            }
+        }
+    };
+    for (std::size_t corte : cortes) {
+        buf.append(bytes, entregue, corte - entregue);
+        entregue = corte;
+        esvazia(0);
+    }
+    buf.append(bytes, entregue, std::string::npos);
+    esvazia(0);
+    esvazia(sem_fim);
+    return codigos;
+}
+
+std::vector<int> de_uma_vez(const std::string& b, unsigned char apagar = 127)
+{
+    return decodifica(b, {}, apagar);
+}
+
+std::vector<int> byte_a_byte(const std::string& b, unsigned char apagar = 127)
+{
+    std::vector<std::size_t> cortes;
+    for (std::size_t i = 1; i < b.size(); ++i) cortes.push_back(i);
+    return decodifica(b, cortes, apagar);
+}
+
+struct linha_tabela {
+    const char* nome;
+    std::string bytes;
+    std::vector<int> codigos;
+    unsigned char apagar = 127;
+    bool completa = true;  // a whole key: nothing that follows changes it
+};
+
+const std::string E = "\x1b";
+const std::string CSI = "\x1b[";
+const std::string SS3 = "\x1bO";
+
+const linha_tabela mapa[] = {
+    // printable ASCII and Space
+    {"letra", "a", {97}}, {"maiuscula", "Z", {90}}, {"digito", "5", {53}},
+    {"espaco", " ", {32}}, {"til", "~", {126}}, {"barra", "/", {47}},
+    // UTF-8 characters: one code, the code point
+    {"utf8 2 bytes", "\xc3\xa7", {0xe7}}, {"utf8 3 bytes", "\xe2\x82\xac", {0x20ac}},
+    {"utf8 4 bytes", "\xf0\x9f\x98\x80", {0x1f600}},
+    // bytes that are not UTF-8: one code each, the byte
+    {"continuacao solta", "\x80", {0x80}}, {"byte ff", "\xff", {0xff}},
+    {"inicio sem continuacao", "\xc3(", {0xc3, '('}},
+    {"forma longa demais", "\xc0\xaf", {0xc0, 0xaf}},
+    {"surrogate", "\xed\xa0\x80", {0xed, 0xa0, 0x80}},
+    {"utf8 cortado", "\xe2\x82", {0xe2, 0x82}, 127, false},
+    // the erase character and Ctrl+H
+    {"erase 127", "\x7f", {8}}, {"ctrl+h", "\x08", {8}},
+    {"127 sem ser erase", "\x7f", {127}, 8}, {"erase ^H", "\x08", {8}, 8},
+    // Enter, Ctrl+J, Tab; Ctrl+letters; NUL; Ctrl+\ ] ^ _
+    {"enter", "\r", {13}}, {"ctrl+j", "\n", {10}}, {"tab", "\t", {9}},
+    {"ctrl+a", "\x01", {1}}, {"ctrl+c", "\x03", {3}}, {"ctrl+z", "\x1a", {26}},
+    {"nul", std::string(1, '\0'), {0, 3}},
+    {"ctrl+\\", "\x1c", {28}}, {"ctrl+_", "\x1f", {31}},
+    // a lone Escape
+    {"escape", E, {27}, 127, false},
+    // arrows, Home, End, Insert, Delete, PgUp, PgDn
+    {"cima", CSI + "A", {0, 72}}, {"baixo", CSI + "B", {0, 80}},
+    {"direita", CSI + "C", {0, 77}}, {"esquerda", CSI + "D", {0, 75}},
+    {"cima ss3", SS3 + "A", {0, 72}}, {"baixo ss3", SS3 + "B", {0, 80}},
+    {"direita ss3", SS3 + "C", {0, 77}}, {"esquerda ss3", SS3 + "D", {0, 75}},
+    {"home", CSI + "H", {0, 71}}, {"home ss3", SS3 + "H", {0, 71}},
+    {"home vt220", CSI + "1~", {0, 71}}, {"home rxvt", CSI + "7~", {0, 71}},
+    {"end", CSI + "F", {0, 79}}, {"end ss3", SS3 + "F", {0, 79}},
+    {"end vt220", CSI + "4~", {0, 79}}, {"end rxvt", CSI + "8~", {0, 79}},
+    {"insert", CSI + "2~", {0, 82}}, {"delete", CSI + "3~", {0, 83}},
+    {"pgup", CSI + "5~", {0, 73}}, {"pgdn", CSI + "6~", {0, 81}},
+    // F-keys
+    {"f1 ss3", SS3 + "P", {0, 59}}, {"f2 ss3", SS3 + "Q", {0, 60}},
+    {"f3 ss3", SS3 + "R", {0, 61}}, {"f4 ss3", SS3 + "S", {0, 62}},
+    {"f1 vt220", CSI + "11~", {0, 59}}, {"f4 vt220", CSI + "14~", {0, 62}},
+    {"f1 linux", CSI + "[A", {0, 59}}, {"f2 linux", CSI + "[B", {0, 60}},
+    {"f3 linux", CSI + "[C", {0, 61}}, {"f4 linux", CSI + "[D", {0, 62}},
+    {"f5", CSI + "15~", {0, 63}}, {"f5 linux", CSI + "[E", {0, 63}},
+    {"f6", CSI + "17~", {0, 64}}, {"f7", CSI + "18~", {0, 65}}, {"f8", CSI + "19~", {0, 66}},
+    {"f9", CSI + "20~", {0, 67}}, {"f10", CSI + "21~", {0, 68}},
+    {"f11", CSI + "23~", {0, 133}}, {"f12", CSI + "24~", {0, 134}},
+    // with a modifier parameter; Alt decides, then Ctrl, then Shift
+    {"ctrl+cima", CSI + "1;5A", {0, 141}}, {"shift+f5", CSI + "15;2~", {0, 88}},
+    {"alt+f1", CSI + "1;3P", {0, 104}}, {"ctrl+esquerda ss3 digito", SS3 + "5D", {0, 115}},
+    {"shift+cima", CSI + "1;2A", {0, 72}}, {"alt+cima", CSI + "1;3A", {0, 152}},
+    {"ctrl+alt+cima", CSI + "1;7A", {0, 152}}, {"ctrl+shift+f10", CSI + "21;6~", {0, 103}},
+    {"shift+alt+ctrl+f12", CSI + "24;8~", {0, 140}}, {"ctrl+f12", CSI + "24;5~", {0, 138}},
+    {"shift+f11", CSI + "23;2~", {0, 135}}, {"alt+f11", CSI + "23;3~", {0, 139}},
+    {"ctrl+pgup", CSI + "5;5~", {0, 132}}, {"ctrl+pgdn", CSI + "6;5~", {0, 118}},
+    {"ctrl+delete", CSI + "3;5~", {0, 147}}, {"alt+insert", CSI + "2;3~", {0, 162}},
+    {"alt+home", CSI + "1;3H", {0, 151}}, {"ctrl+end", CSI + "1;5F", {0, 117}},
+    {"ctrl+home", CSI + "1;5H", {0, 119}}, {"alt+end", CSI + "1;3F", {0, 159}},
+    {"ctrl+baixo", CSI + "1;5B", {0, 145}}, {"alt+esquerda", CSI + "1;3D", {0, 155}},
+    {"ctrl+direita", CSI + "1;5C", {0, 116}}, {"alt+baixo", CSI + "1;3B", {0, 160}},
+    {"alt+direita", CSI + "1;3C", {0, 157}}, {"alt+pgup", CSI + "5;3~", {0, 153}},
+    {"alt+pgdn", CSI + "6;3~", {0, 161}}, {"alt+delete", CSI + "3;3~", {0, 163}},
+    {"ctrl+insert", CSI + "2;5~", {0, 146}},
+    {"shift+f1", CSI + "1;2P", {0, 84}}, {"ctrl+f1", CSI + "1;5P", {0, 94}},
+    {"shift+f3 xterm", CSI + "1;2R", {0, 86}}, {"ctrl+f10", CSI + "21;5~", {0, 103}},
+    {"alt+f10", CSI + "21;3~", {0, 113}}, {"shift+f1 ss3 digito", SS3 + "2P", {0, 84}},
+    {"ctrl+cima forma antiga", CSI + "5A", {0, 141}},
+    {"meta do xterm nao conta", CSI + "1;9A", {0, 72}},
+    // rxvt: Shift and Ctrl forms
+    {"rxvt shift+cima", CSI + "a", {0, 72}}, {"rxvt shift+esquerda", CSI + "d", {0, 75}},
+    {"rxvt ctrl+cima", SS3 + "a", {0, 141}}, {"rxvt ctrl+baixo", SS3 + "b", {0, 145}},
+    {"rxvt ctrl+direita", SS3 + "c", {0, 116}}, {"rxvt ctrl+esquerda", SS3 + "d", {0, 115}},
+    {"rxvt shift+insert", CSI + "2$", {0, 82}}, {"rxvt ctrl+home", CSI + "7^", {0, 119}},
+    {"rxvt ctrl+f1", CSI + "11^", {0, 94}}, {"rxvt shift+f11", CSI + "23$", {0, 135}},
+    {"rxvt ctrl+shift+delete", CSI + "3@", {0, 147}},
+    {"rxvt e linux shift+f3", CSI + "25~", {0, 86}}, {"shift+f10", CSI + "34~", {0, 93}},
+    // Shift+Tab
+    {"shift+tab", CSI + "Z", {0, 15}}, {"ctrl+shift+tab", CSI + "1;6Z", {0, 148}},
+    // the application keypad; keypad 5 with Num Lock off
+    {"kp 0", SS3 + "p", {'0'}}, {"kp 9", SS3 + "y", {'9'}}, {"kp enter", SS3 + "M", {13}},
+    {"kp *", SS3 + "j", {'*'}}, {"kp +", SS3 + "k", {'+'}}, {"kp ,", SS3 + "l", {','}},
+    {"kp -", SS3 + "m", {'-'}}, {"kp .", SS3 + "n", {'.'}}, {"kp /", SS3 + "o", {'/'}},
+    {"kp =", SS3 + "X", {'='}}, {"ctrl+kp +", SS3 + "5k", {0, 144}},
+    {"kp 5 ss3", SS3 + "E", {0, 76}}, {"kp 5 csi", CSI + "E", {0, 76}},
+    {"kp 5 linux", CSI + "G", {0, 76}}, {"ctrl+kp 5", CSI + "1;5E", {0, 143}},
+    // Alt with a character (ESC prefix)
+    {"alt+a", E + "a", {0, 30}}, {"alt+shift+a", E + "A", {0, 30}}, {"alt+b", E + "b", {0, 48}},
+    {"alt+n", E + "n", {0, 49}}, {"alt+m", E + "m", {0, 50}}, {"alt+q", E + "q", {0, 16}},
+    {"alt+z", E + "z", {0, 44}}, {"alt+l", E + "l", {0, 38}}, {"alt+o maiusculo", E + "O", {0, 24}, 127, false},
+    {"alt+1", E + "1", {0, 120}}, {"alt+9", E + "9", {0, 128}}, {"alt+0", E + "0", {0, 129}},
+    {"alt+-", E + "-", {0, 130}}, {"alt+=", E + "=", {0, 131}},
+    {"alt+[", E + "[", {0, 26}, 127, false}, {"alt+]", E + "]", {0, 27}, 127, false},
+    {"alt+;", E + ";", {0, 39}}, {"alt+'", E + "'", {0, 40}}, {"alt+`", E + "`", {0, 41}},
+    {"alt+\\", E + "\\", {0, 43}}, {"alt+,", E + ",", {0, 51}}, {"alt+.", E + ".", {0, 52}},
+    {"alt+/", E + "/", {0, 53}}, {"alt+espaco", E + " ", {32}},
+    {"ctrl+alt+a", E + "\x01", {0, 30}},
+    {"alt+enter", E + "\r", {0, 28}}, {"alt+escape", E + E, {0, 1}, 127, false},
+    {"alt+backspace", E + "\x7f", {0, 14}}, {"alt+ctrl+h", E + "\x08", {0, 14}},
+    {"alt+tab", E + "\t", {0, 165}},
+    {"alt sem codigo", E + "!", {}}, {"alt+cedilha", E + "\xc3\xa7", {}},
+    // Alt with a key that is itself a sequence
+    {"alt+cima rxvt", E + CSI + "A", {0, 152}}, {"alt+f1 rxvt", E + SS3 + "P", {0, 104}},
+    {"alt+pgup rxvt", E + CSI + "5~", {0, 153}}, {"alt+ctrl+cima rxvt", E + SS3 + "a", {0, 152}},
+    // kitty and xterm's modifyOtherKeys
+    {"kitty ctrl+backspace", CSI + "127;5u", {127}}, {"kitty ctrl+enter", CSI + "13;5u", {10}},
+    {"kitty alt+b", CSI + "98;3u", {0, 48}}, {"kitty escape", CSI + "27u", {27}},
+    {"kitty ctrl+c", CSI + "99;5u", {3}}, {"kitty shift+a", CSI + "97;2u", {'A'}},
+    {"kitty shift+1 com alternativa", CSI + "49:33;2u", {'!'}},
+    {"kitty tecla repetida", CSI + "97;1:2u", {'a'}}, {"kitty soltura", CSI + "97;1:3u", {}},
+    {"kitty shift+tab", CSI + "9;2u", {0, 15}}, {"kitty alt+escape", CSI + "27;3u", {0, 1}},
+    {"kitty backspace", CSI + "127u", {8}}, {"kitty ctrl+2", CSI + "50;5u", {0, 3}},
+    {"kitty ctrl+3 sem codigo", CSI + "51;5u", {}}, {"kitty texto associado", CSI + "97;1;97u", {'a'}},
+    {"kitty kp 0", CSI + "57399u", {'0'}}, {"kitty kp enter", CSI + "57414u", {13}},
+    {"kitty ctrl+kp esquerda", CSI + "57417;5u", {0, 115}},
+    {"kitty shift sozinho", CSI + "57441;2u", {}}, {"kitty caps lock", CSI + "57358u", {}},
+    {"kitty soltura de seta", CSI + "1;1:3A", {}},
+    {"xterm ctrl+enter", CSI + "27;5;13~", {10}}, {"xterm alt+b", CSI + "27;3;98~", {0, 48}},
+    {"xterm shift+tab", CSI + "27;2;9~", {0, 15}}, {"xterm espaco", CSI + "27;1;32~", {32}},
+    // not key presses: focus, mouse, paste markers, terminal replies
+    {"foco entra", CSI + "I", {}}, {"foco sai", CSI + "O", {}},
+    {"mouse x10", CSI + "M !!", {}}, {"mouse bytes altos", CSI + "M\xe0\xff\xff", {}},
+    {"mouse sgr", CSI + "<0;10;20M", {}}, {"mouse sgr solto", CSI + "<0;10;20m", {}},
+    {"mouse urxvt", CSI + "32;10;20M", {}},
+    {"colagem", CSI + "200~12" + CSI + "201~", {'1', '2'}},
+    {"resposta da", CSI + "?62;22c", {}}, {"posicao do cursor", CSI + "12;40R", {}},
+    {"kitty flags", CSI + "?1u", {}},
+    {"dcs", E + "P1$r0m" + E + "\\", {}}, {"osc bel", E + "]11;rgb:0000/0000/0000\x07", {}},
+    {"osc st", E + "]10;rgb:ffff/ffff/ffff" + E + "\\", {}}, {"apc", E + "_x" + E + "\\", {}},
+    // well-formed sequences of keys nobody here knows
+    {"til desconhecido", CSI + "99~", {}}, {"final desconhecido", CSI + "1;5X", {}},
+    {"intermediario", CSI + "1 q", {}}, {"ss3 desconhecido", SS3 + "z", {}},
+    {"f13 do xterm", CSI + "1;2W", {}}, {"numero enorme", CSI + "99999999999999999999~", {}},
+    {"parametros demais", CSI + "1;2;3;4;5;6A", {}},
+};
+
+void PrintTo(const linha_tabela& l, std::ostream* os) { *os << l.nome; }
+
+class mapeamento : public testing::TestWithParam<linha_tabela> {};
+
+TEST_P(mapeamento, decodifica)
+{
+    const linha_tabela& l = GetParam();
+    EXPECT_EQ(de_uma_vez(l.bytes, l.apagar), l.codigos) << "at once";
+    EXPECT_EQ(byte_a_byte(l.bytes, l.apagar), l.codigos) << "one byte at a time";
+    if (l.completa) {
+        // consumed whole: a digit after it is that digit and nothing more
+        auto depois = l.codigos;
+        depois.push_back('7');
+        EXPECT_EQ(de_uma_vez(l.bytes + "7", l.apagar), depois) << "followed by a digit";
+        EXPECT_EQ(byte_a_byte(l.bytes + "7", l.apagar), depois) << "followed by a digit";
+    }
+}
+
+std::string nome_da_linha(const testing::TestParamInfo<linha_tabela>& info)
+{
+    std::string n;
+    for (const char* c = info.param.nome; *c; ++c)
+        n += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return std::to_string(info.index) + "_" + n;
+}
+
+INSTANTIATE_TEST_SUITE_P(teclas, mapeamento, testing::ValuesIn(mapa), nome_da_linha);
+
+// The decoder's sense of time: both sides of each bound, with no sleeping.
+TEST(esperas, cada_limite_dos_dois_lados)
+{
+    auto le = [](const std::string& b, int esperado) {
+        return decodifica_tecla(reinterpret_cast<const unsigned char*>(b.data()), b.size(), esperado, 127);
+    };
+    const struct { std::string bytes; int limite; std::vector<int> depois; std::size_t consumidos; } casos[] = {
+        {E, espera_escape_ms, {27}, 1},
+        {E + E, espera_escape_ms, {0, 1}, 2},
+        {E + "P", espera_escape_ms, {0, 25}, 2},
+        {CSI, espera_sequencia_ms, {0, 26}, 2},
+        {SS3, espera_sequencia_ms, {0, 24}, 2},
+        {CSI + "1;", espera_sequencia_ms, {}, 4},
+        {SS3 + "5", espera_sequencia_ms, {}, 3},
+        {E + CSI, espera_sequencia_ms, {0, 26}, 3},
+        {"\xe2\x82", espera_sequencia_ms, {0xe2}, 1},
+        {E + "P12", espera_sequencia_ms, {0, 25}, 2},
+        {CSI + "M!", espera_sequencia_ms, {}, 4},
+    };
+    for (const auto& c : casos) {
+        auto antes = le(c.bytes, c.limite - 1);
+        EXPECT_EQ(antes.tipo, tipo_leitura::falta) << c.bytes.size();
+        EXPECT_EQ(antes.espera_ms, c.limite);
+        auto depois = le(c.bytes, c.limite);
+        ASSERT_NE(depois.tipo, tipo_leitura::falta);
+        EXPECT_EQ(depois.consumidos, c.consumidos);
+        std::vector<int> codigos(depois.codigos, depois.codigos + depois.quantos);
+        EXPECT_EQ(codigos, c.depois);
+    }
+    // Alt with a letter needs no wait at all, nor does a complete sequence.
+    EXPECT_EQ(le(E + "a", 0).tipo, tipo_leitura::tecla);
+    EXPECT_EQ(le(CSI + "A", 0).tipo, tipo_leitura::tecla);
+    EXPECT_EQ(le("", 0).espera_ms, -1);
+}
+
+// A control sequence broken off by a key still gives that key.
+TEST(sequencias, interrompidas_deixam_passar_a_tecla_seguinte)
+{
+    EXPECT_EQ(de_uma_vez(CSI + "1;\x03"), (std::vector<int>{3}));
+    EXPECT_EQ(de_uma_vez(CSI + "1" + CSI + "A"), (std::vector<int>{0, 72}));
+    EXPECT_EQ(de_uma_vez(E + "P12\x03"), (std::vector<int>{0, 25, '1', '2', 3}));
+    EXPECT_EQ(de_uma_vez(E + "]0;titulo" + E + "x"), (std::vector<int>{0, 27, '0', ';', 't', 'i', 't', 'u', 'l', 'o', 0, 45}));
+    // a long reply is passed over whole
+    EXPECT_EQ(de_uma_vez(E + "]0;" + std::string(900, 'x') + "\x07" + "5"), (std::vector<int>{'5'}));
+}
+
+// The codes are the same whether the bytes of many keys come all at once,
+// one at a time, or in pieces cut anywhere.
+TEST(sequencias, mesmos_codigos_em_qualquer_corte)
+{
+    std::string tudo;
+    std::vector<int> esperado;
+    for (const linha_tabela& l : mapa)
+        if (l.completa && l.apagar == 127) {
+            tudo += l.bytes;
+            esperado.insert(esperado.end(), l.codigos.begin(), l.codigos.end());
+        }
+    EXPECT_EQ(de_uma_vez(tudo), esperado);
+    EXPECT_EQ(byte_a_byte(tudo), esperado);
+    std::mt19937 gerador(12345);
+    for (int volta = 0; volta < 50; ++volta) {
+        std::vector<std::size_t> cortes;
+        for (std::size_t i = 1; i < tudo.size(); ++i)
+            if (gerador() % 5 == 0) cortes.push_back(i);
+        ASSERT_EQ(decodifica(tudo, cortes), esperado) << "cut pattern " << volta;
+    }
+}
+
+} // namespace
