@@ -1,4 +1,5 @@
 // The byte decoder by tables: terminal bytes in, key codes out.
+#include "alimenta.h"
 #include "teclas.h"
 
 #include <gtest/gtest.h>
@@ -8,46 +9,14 @@
 
 namespace {
 
-constexpr int sem_fim = 1 << 30;  // a wait long past every bound
-
-// Decodes `bytes` as the console would: the bytes arrive in pieces (each
-// piece at once, no time between them), and once all are in, the time runs
-// out for whatever is left. `cortes` says where the pieces end.
+// Decodes `bytes` delivered in pieces that end at `cortes`, with no time
+// between them; the promises the console relies on must hold throughout.
 std::vector<int> decodifica(const std::string& bytes, const std::vector<std::size_t>& cortes,
                             unsigned char apagar = 127)
 {
-    std::vector<int> codigos;
-    std::string buf;
-    std::size_t entregue = 0;
-    auto esvazia = [&](int esperado) {
-        for (;;) {
-            auto r = decodifica_tecla(reinterpret_cast<const unsigned char*>(buf.data()), buf.size(),
-                                      esperado, apagar);
-            if (r.tipo == tipo_leitura::falta) {
-                EXPECT_TRUE(buf.empty() ? r.espera_ms == -1 : r.espera_ms > 0);
-                EXPECT_FALSE(esperado == sem_fim && !buf.empty()) << "no decision once the time is up";
-                return;
-            }
-            EXPECT_GT(r.consumidos, 0u);
-            EXPECT_LE(r.consumidos, buf.size());
-            if (r.consumidos == 0 || r.consumidos > buf.size()) return;
-            buf.erase(0, r.consumidos);
-            if (r.tipo == tipo_leitura::tecla) {
-                EXPECT_TRUE(r.quantos == 1 || (r.quantos == 2 && r.codigos[0] == 0));
-                EXPECT_NE(r.codigos[0], -1);
-                for (int k = 0; k < r.quantos; ++k) codigos.push_back(r.codigos[k]);
-            }
-        }
-    };
-    for (std::size_t corte : cortes) {
-        buf.append(bytes, entregue, corte - entregue);
-        entregue = corte;
-        esvazia(0);
-    }
-    buf.append(bytes, entregue, std::string::npos);
-    esvazia(0);
-    esvazia(sem_fim);
-    return codigos;
+    resultado_alimentacao r = alimenta(bytes, cortes, apagar);
+    EXPECT_EQ(r.falha, "");
+    return r.codigos;
 }
 
 std::vector<int> de_uma_vez(const std::string& b, unsigned char apagar = 127)

@@ -1,0 +1,67 @@
+// Feeds bytes to the decoder as the console does, and checks the promises
+// the console relies on: every decision takes at least one byte and no more
+// than there are; "more is needed" only while the window is not full, with
+// a wait bound exactly when bytes wait; once the time is up for everything,
+// every byte is decided; every key has one code, or 0 and a second code.
+#pragma once
+
+#include "teclas.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct resultado_alimentacao {
+    std::vector<int> codigos;
+    std::string falha;  // the first broken promise, empty when none
+};
+
+// The bytes arrive in pieces ending at `cortes` (increasing offsets); after
+// each piece, `esperas[k]` ms pass (0 when absent) before the decoder is
+// asked. At the end all the time in the world passes.
+inline resultado_alimentacao alimenta(std::string_view bytes, const std::vector<std::size_t>& cortes,
+                                      unsigned char apagar, const std::vector<int>& esperas = {})
+{
+    resultado_alimentacao r;
+    std::string buf;
+    auto esvazia = [&](int esperado) {
+        for (;;) {
+            const auto* p = reinterpret_cast<const unsigned char*>(buf.data());
+            leitura_tecla l = decodifica_tecla(p, buf.size(), esperado, apagar);
+            if (l.tipo == tipo_leitura::falta) {
+                if (buf.empty() != (l.espera_ms == -1)) r.falha = "wait bound and an empty buffer disagree";
+                else if (!buf.empty() && l.espera_ms <= 0) r.falha = "a wait bound that is not positive";
+                else if (buf.size() >= janela_decodificador) r.falha = "more asked for with a full window";
+                return r.falha.empty();
+            }
+            if (l.consumidos == 0 || l.consumidos > buf.size()) {
+                r.falha = "a decision that takes no byte, or more than there are";
+                return false;
+            }
+            buf.erase(0, l.consumidos);
+            if (l.tipo == tipo_leitura::tecla) {
+                if (!(l.quantos == 1 || (l.quantos == 2 && l.codigos[0] == 0)) || l.codigos[0] < 0 ||
+                    l.codigos[l.quantos - 1] < 0) {
+                    r.falha = "a key whose codes are not one code, or 0 and a second";
+                    return false;
+                }
+                if (l.quantos == 1 && l.codigos[0] == 0) {
+                    r.falha = "a lone 0";
+                    return false;
+                }
+                r.codigos.insert(r.codigos.end(), l.codigos, l.codigos + l.quantos);
+            }
+        }
+    };
+    std::size_t entregue = 0;
+    for (std::size_t k = 0; k <= cortes.size(); ++k) {
+        std::size_t fim = k < cortes.size() ? std::min(cortes[k], bytes.size()) : bytes.size();
+        if (fim < entregue) continue;
+        buf.append(bytes.substr(entregue, fim - entregue));
+        entregue = fim;
+        if (!esvazia(k < esperas.size() ? esperas[k] : 0)) return r;
+    }
+    if (!esvazia(1 << 30)) return r;
+    if (!buf.empty()) r.falha = "bytes left once the time is up";
+    return r;
+}
