@@ -44,8 +44,8 @@ struct estado_console {
     timespec ultimo_byte{};
     int segundo = -1;                      // second code of a two-code key
     bool fechado = false;                  // read gave end of file or failed
-    struct sigaction anterior[NSIG];
-    bool instalado[NSIG];
+    struct sigaction anterior[NSIG];       // what each signal did before our handler
+    bool tratadores_instalados = false;
 };
 static_assert(sizeof(estado_console::buf) >= janela_decodificador);
 
@@ -91,29 +91,25 @@ void ao_continuar(int)
 
 void instala(int sinal, void (*tratador)(int), bool reinicia)
 {
-    struct sigaction atual;
-    if (sigaction(sinal, nullptr, &atual) != 0 || atual.sa_handler == SIG_IGN) return;
     struct sigaction nova{};
     nova.sa_handler = tratador;
     sigfillset(&nova.sa_mask);
     nova.sa_flags = reinicia ? SA_RESTART : 0;
-    if (sigaction(sinal, &nova, &g.anterior[sinal]) == 0) g.instalado[sinal] = true;
+    if (sigaction(sinal, &nova, &g.anterior[sinal]) != 0) return;
+    // A signal the process was told to ignore (nohup, a shell's trap) stays ignored.
+    if (g.anterior[sinal].sa_handler == SIG_IGN) sigaction(sinal, &g.anterior[sinal], nullptr);
 }
 
+// The handlers go in the first time the key mode is taken and stay: outside
+// the key mode each one just hands its signal on to what was there before,
+// so until then (while the count is read, say) nothing changes.
 void instala_tratadores()
 {
+    if (g.tratadores_instalados) return;
+    g.tratadores_instalados = true;
     for (int s : sinais_fatais) instala(s, ao_sinal_fatal, false);
     instala(SIGTSTP, ao_suspender, true);
     instala(SIGCONT, ao_continuar, true);
-}
-
-void remove_tratadores()
-{
-    for (int s = 1; s < NSIG; ++s)
-        if (g.instalado[s]) {
-            sigaction(s, &g.anterior[s], nullptr);
-            g.instalado[s] = false;
-        }
 }
 
 bool entra_modo_tecla()
@@ -129,7 +125,6 @@ bool entra_modo_tecla()
     g.em_modo_tecla = 1;
     if (tcsetattr(g.fd, TCSANOW, &g.tecla) != 0) {
         g.em_modo_tecla = 0;
-        remove_tratadores();
         return false;
     }
     return true;
@@ -140,7 +135,6 @@ void sai_modo_tecla()
     if (!g.em_modo_tecla) return;
     poe_terminal_de_volta();
     g.em_modo_tecla = 0;
-    remove_tratadores();
 }
 
 int ms_desde(const timespec& t)

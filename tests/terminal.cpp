@@ -22,10 +22,13 @@ int ms_restantes(relogio::time_point limite)
     return resta > 0 ? int(resta) : 0;
 }
 
-[[noreturn]] void executa(const std::string& programa, const std::vector<std::string>& ambiente)
+[[noreturn]] void executa(const std::string& programa, const opcoes_terminal& opcoes)
 {
-    for (const std::string& v : ambiente) putenv(const_cast<char*>(v.c_str()));
-    execl(programa.c_str(), programa.c_str(), static_cast<char*>(nullptr));
+    for (const std::string& v : opcoes.ambiente) putenv(const_cast<char*>(v.c_str()));
+    std::vector<char*> argv{const_cast<char*>(programa.c_str())};
+    for (const std::string& a : opcoes.argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(programa.c_str(), argv.data());
     std::perror(programa.c_str());
     _exit(127);
 }
@@ -34,8 +37,7 @@ int ms_restantes(relogio::time_point limite)
 // its own, makes it the terminal's foreground job and waits for it, so that
 // a stop signal stops it (a group with no parent in the session outside it
 // is orphaned, and the kernel drops its stop signals).
-[[noreturn]] void como_shell(const std::string& programa, const std::vector<std::string>& ambiente,
-                             int aviso)
+[[noreturn]] void como_shell(const std::string& programa, const opcoes_terminal& opcoes, int aviso)
 {
     signal(SIGTTOU, SIG_IGN);
     pid_t p = fork();
@@ -44,7 +46,7 @@ int ms_restantes(relogio::time_point limite)
         tcsetpgrp(STDIN_FILENO, getpid());
         signal(SIGTTOU, SIG_DFL);
         close(aviso);
-        executa(programa, ambiente);
+        executa(programa, opcoes);
     }
     setpgid(p, p);
     tcsetpgrp(STDIN_FILENO, p);
@@ -60,9 +62,11 @@ void colhe(terminal_teste& t)
 {
     if (t.terminou || t.pid_espera < 0) return;
     int estado;
-    if (waitpid(t.pid_espera, &estado, WNOHANG) == t.pid_espera) {
+    rusage uso{};
+    if (wait4(t.pid_espera, &estado, WNOHANG, &uso) == t.pid_espera) {
         t.terminou = true;
         t.estado = estado;
+        t.rss_maximo_kb = uso.ru_maxrss;
     }
 }
 
@@ -102,8 +106,8 @@ terminal_teste inicia_terminal(const std::string& programa, const opcoes_termina
         if (opcoes.entrada_por_pipe) dup2(entrada[0], STDIN_FILENO);
         if (opcoes.erros_por_pipe) dup2(erros[1], STDERR_FILENO);
         if (opcoes.ignora_hangup) signal(SIGHUP, SIG_IGN);
-        if (opcoes.como_tarefa) como_shell(programa, opcoes.ambiente, aviso[1]);
-        executa(programa, opcoes.ambiente);
+        if (opcoes.como_tarefa) como_shell(programa, opcoes, aviso[1]);
+        executa(programa, opcoes);
     }
     if (entrada[0] >= 0) close(entrada[0]);
     if (erros[1] >= 0) close(erros[1]);
@@ -136,7 +140,7 @@ terminal_teste inicia_sem_terminal(const std::string& programa, const std::strin
         dup2(entrada[0], STDIN_FILENO);
         dup2(saida[1], STDOUT_FILENO);
         dup2(erros[1], STDERR_FILENO);
-        executa(programa, {});
+        executa(programa, opcoes_terminal{});
     }
     close(entrada[0]);
     close(saida[1]);

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct terminal_teste {
     std::string saida;      // everything the screen has received
     std::string saida_erros;
     int estado = -1;        // wait status once it has ended
+    long rss_maximo_kb = -1;  // peak resident set once it has ended
     bool terminou = false;
 };
 
@@ -30,6 +32,7 @@ struct opcoes_terminal {
     bool como_tarefa = false;        // run under a small job-control parent, as a shell would
     bool ignora_hangup = false;      // start with SIGHUP ignored, as nohup does
     std::vector<std::string> ambiente;  // extra NAME=value entries
+    std::vector<std::string> argumentos;  // after the program's name
 };
 
 // Starts `programa` on a new pseudo-terminal in line mode with echo, as a
