@@ -186,7 +186,8 @@ bool digita(terminal_teste& t, const std::string& bytes, int ms)
         if (poll(p, 2, std::min(resta, 50)) < 0 && errno != EINTR) return false;
         if (p[1].revents & POLLIN) le_uma_vez(t, 0);
         if (p[0].revents & POLLOUT) {
-            ssize_t k = write(t.mestre, bytes.data() + feito, std::min<std::size_t>(bytes.size() - feito, 4096));
+            // all that is left in one write, as a terminal hands over a paste
+            ssize_t k = write(t.mestre, bytes.data() + feito, bytes.size() - feito);
             if (k > 0) feito += std::size_t(k);
             else if (k < 0 && errno != EAGAIN && errno != EINTR) return false;
         }

@@ -29,6 +29,39 @@ TEST(teclas, sem_terminal_de_controle_mostra_menos_um)
     encerra(t);
 }
 
+// A getch with no hold around it takes the key mode for the call and puts
+// the line mode back after it; a second code comes at once, with no key.
+TEST(getch, fora_de_retencao_devolve_o_modo_apos_cada_chamada)
+{
+    terminal_teste t = inicia_terminal(GETCH_AVULSO);
+    const termios antes = modo_do_terminal(t);  // it waits for a line before any getch
+    ASSERT_TRUE(digita(t, "go\r"));
+    ASSERT_TRUE(espera_texto(t, "pronto\r\n"));
+    ASSERT_TRUE(espera_modo(t, false));
+    ASSERT_TRUE(digita(t, "a"));
+    ASSERT_TRUE(espera_texto(t, "97\r\n"));
+    ASSERT_TRUE(espera_modo(t, true));
+    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+    // back in line mode: the terminal itself echoes the line
+    std::size_t marca = t.saida.size();
+    ASSERT_TRUE(digita(t, "xy\r"));
+    ASSERT_TRUE(espera_texto(t, "xy\r\npronto\r\n", 10000, marca));
+    ASSERT_TRUE(espera_modo(t, false));
+    ASSERT_TRUE(digita(t, "\x1b[A"));
+    ASSERT_TRUE(espera_texto(t, "0\r\npronto\r\n72\r\n", 10000, marca));
+    ASSERT_TRUE(espera_modo(t, true));
+    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+    marca = t.saida.size();
+    ASSERT_TRUE(digita(t, "\r"));
+    ASSERT_TRUE(espera_texto(t, "pronto\r\n", 10000, marca));
+    ASSERT_TRUE(espera_modo(t, false));
+    ASSERT_TRUE(digita(t, "q"));
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_EQ(codigo_de_saida(t), 0);
+    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+    encerra(t);
+}
+
 // SIGTSTP from outside, as a shell's job: the terminal is put back while
 // the program is stopped, and the key mode is taken again when it goes on.
 TEST(suspensao, devolve_o_terminal_parado_e_retoma_ao_continuar)

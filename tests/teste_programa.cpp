@@ -2,6 +2,7 @@
 #include "terminal.h"
 
 #include <csignal>
+#include <sys/ioctl.h>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -331,6 +332,28 @@ TEST(teclas_no_campo, familias_de_teclas)
     EXPECT_EQ(t.saida.substr(marca, t.saida.find("\r\n\r\nBisextos", marca) - marca),
               "\a" "\a\a" "1" "\a0/" "\b \b\b \b" "\a\a" "2/" "1" "\a" "\a" "\a\a" "2/" "\b \b\b \b" "2/"
               "2024");
+}
+
+// The bytes of one key split across writes, with time between them, are
+// still one key; a resize of the window changes nothing in the field.
+TEST(teclas_no_campo, tecla_partida_entre_escritas_e_janela_redimensionada)
+{
+    programa_rodando p;
+    auto& t = p.t;
+    digita_contagem(t, "1");
+    ASSERT_TRUE(espera_texto(t, prompt_data(1)));
+    std::size_t marca = t.saida.size();
+    ASSERT_TRUE(digita(t, "\x1b["));
+    bombeia(t, 100);  // past the Escape wait, within the sequence wait
+    ASSERT_TRUE(digita(t, "A"));
+    ASSERT_TRUE(digita(t, "\xc3"));
+    bombeia(t, 100);
+    ASSERT_TRUE(digita(t, "\xa7" "1"));
+    ASSERT_TRUE(espera_texto(t, "\a\a\a1", 5000, marca));
+    winsize nova{40, 100, 0, 0};
+    ASSERT_EQ(ioctl(t.mestre, TIOCSWINSZ, &nova), 0);
+    ASSERT_TRUE(digita(t, "5082024"));
+    ASSERT_TRUE(espera_texto(t, prompt_data(1) + "\a\a\a15/08/2024\r\n" + relatorio(1, 0)));
 }
 
 } // namespace
