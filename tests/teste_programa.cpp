@@ -30,19 +30,25 @@ struct programa_rodando {
     ~programa_rodando() { encerra(t); }
 };
 
-// Types the count at its prompt and waits for the first date's prompt.
+// Types the count at its prompt.
 void digita_contagem(terminal_teste& t, const std::string& contagem)
 {
     ASSERT_TRUE(espera_texto(t, prompt_contagem));
     ASSERT_TRUE(digita(t, contagem + "\r"));
 }
 
+// Types the count and waits until the first date is asked for.
+void ate_a_primeira_data(terminal_teste& t, const std::string& contagem)
+{
+    ASSERT_NO_FATAL_FAILURE(digita_contagem(t, contagem));
+    ASSERT_TRUE(espera_texto(t, prompt_data(1)));
+}
+
 TEST(dialogo, a_tela_do_exemplo_byte_a_byte)
 {
     programa_rodando p;
     auto& t = p.t;
-    digita_contagem(t, "2");
-    ASSERT_TRUE(espera_texto(t, prompt_data(1)));
+    ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "2"));
     ASSERT_TRUE(digita(t, "29022001"));
     ASSERT_TRUE(espera_texto(t, "2001\r\n" + prompt_data(1)));
     ASSERT_TRUE(digita(t, "2902200015081999"));
@@ -107,8 +113,7 @@ TEST(dialogo, data_recusada_pede_de_novo_a_mesma)
 {
     programa_rodando p;
     auto& t = p.t;
-    digita_contagem(t, "1");
-    ASSERT_TRUE(espera_texto(t, prompt_data(1)));
+    ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "1"));
     ASSERT_TRUE(digita(t, "2902200128022001"));
     ASSERT_TRUE(espera_texto(t, relatorio(0, 1)));
     EXPECT_NE(t.saida.find(prompt_data(1) + eco("29022001") + prompt_data(1) + eco("28022001") +
@@ -125,8 +130,7 @@ TEST(dialogo, colagem_grande_de_uma_vez)
     programa_rodando p;
     auto& t = p.t;
     const int n = 2400;
-    digita_contagem(t, std::to_string(n));
-    ASSERT_TRUE(espera_texto(t, prompt_data(1)));
+    ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, std::to_string(n)));
     std::string teclas, esperado;
     int bix = 0;
     for (int k = 0; k < n; ++k) {
@@ -228,8 +232,7 @@ TEST(terminal, sigterm_durante_uma_data_devolve_o_modo)
     auto& t = p.t;
     ASSERT_TRUE(espera_texto(t, prompt_contagem));
     const termios antes = modo_do_terminal(t);
-    digita_contagem(t, "1");
-    ASSERT_TRUE(espera_texto(t, prompt_data(1)));
+    ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "1"));
     ASSERT_TRUE(digita(t, "12"));
     ASSERT_TRUE(espera_texto(t, "12/"));
     ASSERT_TRUE(espera_modo(t, false));
@@ -273,8 +276,7 @@ TEST(terminal, ctrl_c_e_ctrl_z_numa_data_sao_so_teclas)
 {
     programa_rodando p;
     auto& t = p.t;
-    digita_contagem(t, "1");
-    ASSERT_TRUE(espera_texto(t, prompt_data(1)));
+    ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "1"));
     ASSERT_TRUE(digita(t, "1\x03\x1a\x1c" "2"));
     ASSERT_TRUE(espera_texto(t, prompt_data(1) + "1\a\a\a2/"));
     EXPECT_FALSE(t.terminou);
@@ -289,8 +291,7 @@ TEST(terminal, terminal_que_desliga_durante_uma_data)
     o.ignora_hangup = true;
     programa_rodando p(o);
     auto& t = p.t;
-    digita_contagem(t, "1");
-    ASSERT_TRUE(espera_texto(t, prompt_data(1)));
+    ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "1"));
     close(t.escravo);
     t.escravo = -1;
     close(t.mestre);
@@ -305,8 +306,7 @@ TEST(teclas_no_campo, familias_de_teclas)
 {
     programa_rodando p;
     auto& t = p.t;
-    digita_contagem(t, "1");
-    ASSERT_TRUE(espera_texto(t, prompt_data(1)));
+    ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "1"));
     std::size_t marca = t.saida.size();
     // a lone Escape rings once the short wait is over
     ASSERT_TRUE(digita(t, "\x1b"));
@@ -340,8 +340,7 @@ TEST(teclas_no_campo, tecla_partida_entre_escritas_e_janela_redimensionada)
 {
     programa_rodando p;
     auto& t = p.t;
-    digita_contagem(t, "1");
-    ASSERT_TRUE(espera_texto(t, prompt_data(1)));
+    ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "1"));
     std::size_t marca = t.saida.size();
     ASSERT_TRUE(digita(t, "\x1b["));
     bombeia(t, 100);  // past the Escape wait, within the sequence wait
