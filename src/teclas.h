@@ -11,6 +11,12 @@
 //     key, and the caller should wait up to `espera_ms` (counted from the
 //     last byte) before calling again with the time it has waited.
 // It keeps no state between calls; everything it knows is in the buffer.
+//
+// The codes are those of the PC BIOS keyboard service: a key with a
+// character gives that character's code (a UTF-8 character its code point,
+// the terminal's erase character and Ctrl+H 8); a key without one gives 0
+// and a second code (Up 0,72; F1 0,59; Alt+B 0,48; Ctrl+2 0,3). With
+// several modifiers, Alt decides first, then Ctrl, then Shift.
 #pragma once
 
 #include <cstddef>

@@ -2,7 +2,8 @@
 // the console relies on: every decision takes at least one byte and no more
 // than there are; "more is needed" only while the window is not full, with
 // a wait bound exactly when bytes wait; once the time is up for everything,
-// every byte is decided; every key has one code, or 0 and a second code.
+// every byte is decided; every key has one code, or 0 and a second code;
+// what waits undecided never reaches the window's size.
 #pragma once
 
 #include "teclas.h"
@@ -60,6 +61,10 @@ inline resultado_alimentacao alimenta(std::string_view bytes, const std::vector<
         buf.append(bytes.substr(entregue, fim - entregue));
         entregue = fim;
         if (!esvazia(k < esperas.size() ? esperas[k] : 0)) return r;
+        if (buf.size() >= janela_decodificador) {
+            r.falha = "undecided bytes beyond the window";  // the console's buffer would grow
+            return r;
+        }
     }
     if (!esvazia(1 << 30)) return r;
     if (!buf.empty()) r.falha = "bytes left once the time is up";
