@@ -98,6 +98,23 @@ TEST(dialogo, contagens_com_base_e_sinal)
     }
 }
 
+// The last key: what gives no code (a lone Shift, a focus report) does not
+// end the wait; a two-code key ends it at its first code.
+TEST(dialogo, ultima_tecla)
+{
+    programa_rodando p;
+    auto& t = p.t;
+    ASSERT_NO_FATAL_FAILURE(digita_contagem(t, "0"));
+    ASSERT_TRUE(espera_texto(t, relatorio(0, 0)));
+    ASSERT_TRUE(espera_modo(t, false));
+    ASSERT_TRUE(digita(t, "\x1b[57441;2u\x1b[I\x1b[O"));
+    EXPECT_FALSE(espera_fim(t, 300));
+    ASSERT_TRUE(digita(t, "\x1b[A"));
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_EQ(codigo_de_saida(t), 0);
+    EXPECT_EQ(t.saida, prompt_contagem + "0\r\n" + relatorio(0, 0));
+}
+
 TEST(dialogo, enter_antes_da_contagem_so_muda_de_linha)
 {
     programa_rodando p;
