@@ -6,11 +6,18 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
-#include <pty.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+// forkpty lives in a different header on each system.
+#if __has_include(<pty.h>)
+#include <pty.h>
+#elif __has_include(<util.h>)
+#include <util.h>
+#elif __has_include(<libutil.h>)
+#include <libutil.h>
+#endif
 
 namespace {
 
@@ -20,6 +27,15 @@ int ms_restantes(relogio::time_point limite)
 {
     auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - relogio::now()).count();
     return resta > 0 ? int(resta) : 0;
+}
+
+// pipe2 is not everywhere: a pipe, then close-on-exec on both ends.
+bool cano(int fds[2])
+{
+    if (pipe(fds) != 0) return false;
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+    return true;
 }
 
 [[noreturn]] void executa(const std::string& programa, const opcoes_terminal& opcoes)
@@ -36,26 +52,68 @@ int ms_restantes(relogio::time_point limite)
 // The child that plays the shell: puts the program in a process group of
 // its own, makes it the terminal's foreground job and waits for it, so that
 // a stop signal stops it (a group with no parent in the session outside it
-// is orphaned, and the kernel drops its stop signals).
-[[noreturn]] void como_shell(const std::string& programa, const opcoes_terminal& opcoes, int aviso)
+// is orphaned, and the kernel drops its stop signals). It reports each stop
+// on `aviso` and takes 'b' (bg) and 'f' (fg) on `ordens`.
+[[noreturn]] void como_shell(const std::string& programa, const opcoes_terminal& opcoes, int aviso,
+                             int ordens)
 {
     signal(SIGTTOU, SIG_IGN);
+    signal(SIGPIPE, SIG_IGN);
     pid_t p = fork();
     if (p == 0) {
         setpgid(0, 0);
         tcsetpgrp(STDIN_FILENO, getpid());
         signal(SIGTTOU, SIG_DFL);
+        signal(SIGPIPE, opcoes.ignora_sigpipe ? SIG_IGN : SIG_DFL);
         close(aviso);
+        close(ordens);
         executa(programa, opcoes);
     }
     setpgid(p, p);
     tcsetpgrp(STDIN_FILENO, p);
     if (write(aviso, &p, sizeof p) != sizeof p) _exit(126);
-    close(aviso);
-    int estado;
-    while (waitpid(p, &estado, 0) < 0)
-        if (errno != EINTR) _exit(125);
-    _exit(WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado));
+    for (;;) {
+        pollfd o{ordens, POLLIN, 0};
+        if (poll(&o, ordens >= 0 ? 1 : 0, 5) == 1) {
+            char ordem = 0;
+            if (read(ordens, &ordem, 1) != 1) {
+                close(ordens);
+                ordens = -1;
+            }
+            if (ordem == 'b' || ordem == 'f') {
+                tcsetpgrp(STDIN_FILENO, ordem == 'f' ? p : getpgrp());
+                kill(-p, SIGCONT);
+            }
+        }
+        int estado;
+        pid_t w = waitpid(p, &estado, WNOHANG | WUNTRACED);
+        if (w < 0 && errno != EINTR) _exit(125);
+        if (w != p) continue;
+        if (WIFSTOPPED(estado)) {
+            if (write(aviso, "T", 1) != 1) {}
+            continue;
+        }
+        _exit(WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado));
+    }
+}
+
+// Puts the child's standard streams where the options say.
+void redireciona(const opcoes_terminal& opcoes, int entrada, int saida, int erros)
+{
+    if (opcoes.entrada_por_pipe) dup2(entrada, STDIN_FILENO);
+    if (opcoes.saida_por_pipe) dup2(saida, STDOUT_FILENO);
+    if (!opcoes.saida_em.empty()) {
+        int f = open(opcoes.saida_em.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (f >= 0 && f != STDOUT_FILENO) {
+            dup2(f, STDOUT_FILENO);
+            close(f);
+        }
+    }
+    if (opcoes.erros_por_pipe) dup2(erros, STDERR_FILENO);
+    if (opcoes.sem_entrada_padrao) close(STDIN_FILENO);
+    if (opcoes.sem_saida_padrao) close(STDOUT_FILENO);
+    if (opcoes.ignora_hangup) signal(SIGHUP, SIG_IGN);
+    if (opcoes.ignora_sigpipe) signal(SIGPIPE, SIG_IGN);
 }
 
 void colhe(terminal_teste& t)
@@ -96,24 +154,25 @@ bool le_uma_vez(terminal_teste& t, int ms)
 terminal_teste inicia_terminal(const std::string& programa, const opcoes_terminal& opcoes)
 {
     terminal_teste t;
-    int entrada[2] = {-1, -1}, erros[2] = {-1, -1}, aviso[2] = {-1, -1};
-    if (opcoes.entrada_por_pipe && pipe2(entrada, O_CLOEXEC) != 0) return t;
-    if (opcoes.erros_por_pipe && pipe2(erros, O_CLOEXEC) != 0) return t;
-    if (opcoes.como_tarefa && pipe2(aviso, O_CLOEXEC) != 0) return t;
+    int entrada[2] = {-1, -1}, saida[2] = {-1, -1}, erros[2] = {-1, -1}, aviso[2] = {-1, -1},
+        ordens[2] = {-1, -1};
+    if (opcoes.entrada_por_pipe && !cano(entrada)) return t;
+    if (opcoes.saida_por_pipe && !cano(saida)) return t;
+    if (opcoes.erros_por_pipe && !cano(erros)) return t;
+    if (opcoes.como_tarefa && (!cano(aviso) || !cano(ordens))) return t;
     winsize tamanho{24, 80, 0, 0};
     pid_t pid = forkpty(&t.mestre, nullptr, nullptr, &tamanho);
     if (pid == 0) {
-        if (opcoes.entrada_por_pipe) dup2(entrada[0], STDIN_FILENO);
-        if (opcoes.erros_por_pipe) dup2(erros[1], STDERR_FILENO);
-        if (opcoes.ignora_hangup) signal(SIGHUP, SIG_IGN);
-        if (opcoes.como_tarefa) como_shell(programa, opcoes, aviso[1]);
+        redireciona(opcoes, entrada[0], saida[1], erros[1]);
+        if (opcoes.como_tarefa) como_shell(programa, opcoes, aviso[1], ordens[0]);
         executa(programa, opcoes);
     }
-    if (entrada[0] >= 0) close(entrada[0]);
-    if (erros[1] >= 0) close(erros[1]);
-    if (aviso[1] >= 0) close(aviso[1]);
+    for (int fd : {entrada[0], saida[1], erros[1], aviso[1], ordens[0]})
+        if (fd >= 0) close(fd);
     t.entrada = entrada[1];
+    t.saida_pipe = saida[0];
     t.erros = erros[0];
+    t.ordens = ordens[1];
     t.pid = t.pid_espera = pid;
     if (pid < 0) return t;
     fcntl(t.mestre, F_SETFL, fcntl(t.mestre, F_GETFL) | O_NONBLOCK);
@@ -123,7 +182,7 @@ terminal_teste inicia_terminal(const std::string& programa, const opcoes_termina
         pid_t p = -1;
         pollfd a{aviso[0], POLLIN, 0};
         if (poll(&a, 1, 10000) == 1 && read(aviso[0], &p, sizeof p) == sizeof p) t.pid = p;
-        close(aviso[0]);
+        t.tarefa = aviso[0];
     }
     return t;
 }
@@ -132,8 +191,7 @@ terminal_teste inicia_sem_terminal(const std::string& programa, const std::strin
 {
     terminal_teste t;
     int entrada[2], saida[2], erros[2];
-    if (pipe2(entrada, O_CLOEXEC) != 0 || pipe2(saida, O_CLOEXEC) != 0 || pipe2(erros, O_CLOEXEC) != 0)
-        return t;
+    if (!cano(entrada) || !cano(saida) || !cano(erros)) return t;
     pid_t pid = fork();
     if (pid == 0) {
         setsid();  // a new session has no controlling terminal
@@ -231,17 +289,25 @@ bool espera_fim(terminal_teste& t, int ms)
 bool espera_parada(terminal_teste& t, int ms)
 {
     auto limite = relogio::now() + std::chrono::milliseconds(ms);
-    const std::string caminho = "/proc/" + std::to_string(t.pid) + "/stat";
     for (;;) {
-        std::ifstream f(caminho);
-        std::string linha;
-        std::getline(f, linha);
-        auto fecha = linha.rfind(')');
-        if (fecha != std::string::npos && fecha + 2 < linha.size() && linha[fecha + 2] == 'T') return true;
+        pollfd a{t.tarefa, POLLIN, 0};
+        char aviso;
+        if (t.tarefa >= 0 && poll(&a, 1, 0) == 1 && read(t.tarefa, &aviso, 1) == 1 && aviso == 'T')
+            return true;
         int resta = ms_restantes(limite);
         if (resta == 0) return false;
         le_uma_vez(t, std::min(resta, 10));
     }
+}
+
+void em_segundo_plano(terminal_teste& t)
+{
+    if (write(t.ordens, "b", 1) != 1) {}
+}
+
+void em_primeiro_plano(terminal_teste& t)
+{
+    if (write(t.ordens, "f", 1) != 1) {}
 }
 
 bool espera_modo(terminal_teste& t, bool canonico, int ms)
@@ -279,7 +345,7 @@ void encerra(terminal_teste& t)
         t.terminou = true;
         t.estado = estado;
     }
-    for (int* fd : {&t.mestre, &t.escravo, &t.entrada, &t.erros})
+    for (int* fd : {&t.mestre, &t.escravo, &t.entrada, &t.erros, &t.saida_pipe, &t.tarefa, &t.ordens})
         if (*fd >= 0) { close(*fd); *fd = -1; }
 }
 

@@ -19,6 +19,9 @@ struct terminal_teste {
     int escravo = -1;       // a slave descriptor of our own: keeps its mode readable
     int entrada = -1;       // write end of the program's standard input, when it is a pipe
     int erros = -1;         // read end of the program's standard error, when it is a pipe
+    int saida_pipe = -1;    // read end of the program's standard output, when it is a pipe
+    int tarefa = -1;        // job-control parent: its reports of stops (read end)
+    int ordens = -1;        // job-control parent: the commands it takes (write end)
     std::string saida;      // everything the screen has received
     std::string saida_erros;
     int estado = -1;        // wait status once it has ended
@@ -31,6 +34,11 @@ struct opcoes_terminal {
     bool erros_por_pipe = false;     // standard error to a pipe
     bool como_tarefa = false;        // run under a small job-control parent, as a shell would
     bool ignora_hangup = false;      // start with SIGHUP ignored, as nohup does
+    bool ignora_sigpipe = false;     // start with SIGPIPE ignored, as trap '' PIPE does
+    bool saida_por_pipe = false;     // standard output to a pipe (saida_pipe)
+    std::string saida_em;            // standard output to this file
+    bool sem_entrada_padrao = false; // standard input closed, as <&- does
+    bool sem_saida_padrao = false;   // standard output closed, as >&- does
     std::vector<std::string> ambiente;  // extra NAME=value entries
     std::vector<std::string> argumentos;  // after the program's name
 };
@@ -59,8 +67,14 @@ void fecha_entrada(terminal_teste& t);
 // Waits up to `ms` for the program to end, reading the screen meanwhile.
 bool espera_fim(terminal_teste& t, int ms = 10000);
 
-// Waits up to `ms` until the program is stopped (job-control runs only).
+// Waits up to `ms` for the next stop of the program that its job-control
+// parent reports (job-control runs only); each stop is reported once.
 bool espera_parada(terminal_teste& t, int ms = 10000);
+
+// What a shell's bg and fg do (job-control runs only): makes the program's
+// group the terminal's background or foreground group and sends it SIGCONT.
+void em_segundo_plano(terminal_teste& t);
+void em_primeiro_plano(terminal_teste& t);
 
 // Waits up to `ms` until the terminal's mode has ICANON set as `canonico` says.
 bool espera_modo(terminal_teste& t, bool canonico, int ms = 10000);

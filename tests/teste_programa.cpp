@@ -1,48 +1,16 @@
 // bissextos as a person uses it, on a pseudo-terminal of its own.
+#include "dialogo.h"
 #include "terminal.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/ioctl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
-
-const std::string programa = BISSEXTOS;
-const std::string prompt_contagem = "\r\nDigite o numero de datas";
-
-std::string prompt_data(int n) { return "\r\nDigite a data " + std::to_string(n) + " :"; }
-
-// What the field shows for a date typed as eight digits.
-std::string eco(const std::string& d)
-{
-    return d.substr(0, 2) + "/" + d.substr(2, 2) + "/" + d.substr(4, 4) + "\r\n";
-}
-
-std::string relatorio(int bix, long nao)
-{
-    return "\r\nBisextos: " + std::to_string(bix) + "\r\nNao bisextos: " + std::to_string(nao);
-}
-
-struct programa_rodando {
-    terminal_teste t;
-    explicit programa_rodando(const opcoes_terminal& o = {}) : t(inicia_terminal(programa, o)) {}
-    ~programa_rodando() { encerra(t); }
-};
-
-// Types the count at its prompt.
-void digita_contagem(terminal_teste& t, const std::string& contagem)
-{
-    ASSERT_TRUE(espera_texto(t, prompt_contagem));
-    ASSERT_TRUE(digita(t, contagem + "\r"));
-}
-
-// Types the count and waits until the first date is asked for.
-void ate_a_primeira_data(terminal_teste& t, const std::string& contagem)
-{
-    ASSERT_NO_FATAL_FAILURE(digita_contagem(t, contagem));
-    ASSERT_TRUE(espera_texto(t, prompt_data(1)));
-}
 
 TEST(dialogo, a_tela_do_exemplo_byte_a_byte)
 {
@@ -243,6 +211,99 @@ TEST(dialogo, os_limites_de_32_bits_se_leem)
     }
 }
 
+// A write of the dialogue that fails ends the program with the cause on
+// standard error and a failure status, never as a success. On a full disk
+// it is found when the count is read, since the prompt goes out first.
+TEST(saida, disco_cheio_e_falha)
+{
+    opcoes_terminal o;
+    o.saida_em = "/dev/full";
+    o.erros_por_pipe = true;
+    programa_rodando p(o);
+    auto& t = p.t;
+    const termios antes = modo_do_terminal(t);
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_EQ(codigo_de_saida(t), 1);
+    EXPECT_NE(t.saida_erros.find("bissextos: erro de escrita: " + std::string(strerror(ENOSPC))),
+              std::string::npos) << t.saida_erros;
+    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+}
+
+// The reader of the output pipe goes once the count is asked for, and
+// SIGPIPE is ignored: the report cannot be written. The key mode held for
+// the dates is put back.
+TEST(saida, pipe_sem_leitor_e_falha)
+{
+    opcoes_terminal o;
+    o.saida_por_pipe = true;
+    o.ignora_sigpipe = true;
+    o.erros_por_pipe = true;
+    programa_rodando p(o);
+    auto& t = p.t;
+    const termios antes = modo_do_terminal(t);
+    char buf[64];
+    ASSERT_GT(read(t.saida_pipe, buf, sizeof buf), 0);  // the first prompt
+    close(t.saida_pipe);
+    t.saida_pipe = -1;
+    ASSERT_TRUE(digita(t, "1\r"));
+    ASSERT_TRUE(espera_modo(t, false));
+    ASSERT_TRUE(digita(t, "01012000"));
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_EQ(codigo_de_saida(t), 1);
+    EXPECT_NE(t.saida_erros.find("bissextos: erro de escrita: " + std::string(strerror(EPIPE))),
+              std::string::npos) << t.saida_erros;
+    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+}
+
+// The same pipe read to the end of the dialogue and closed only after the
+// report was written: the program ends well.
+TEST(saida, pipe_lido_ate_o_fim_e_sucesso)
+{
+    opcoes_terminal o;
+    o.saida_por_pipe = true;
+    o.ignora_sigpipe = true;
+    programa_rodando p(o);
+    auto& t = p.t;
+    ASSERT_TRUE(digita(t, "1\r"));
+    ASSERT_TRUE(espera_modo(t, false));
+    ASSERT_TRUE(digita(t, "29022000\r"));
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_EQ(codigo_de_saida(t), 0);
+    std::string tudo;
+    char buf[4096];
+    for (ssize_t k; (k = read(t.saida_pipe, buf, sizeof buf)) > 0;) tudo.append(buf, std::size_t(k));
+    EXPECT_EQ(tudo, "\nDigite o numero de datas\nDigite a data 1 :29/02/2000\n\nBisextos: 1\nNao bisextos: 0");
+}
+
+// A closed standard stream stays closed: the terminal is never opened in
+// its place, so neither the dialogue nor the count goes to the terminal.
+TEST(saida, fluxos_padrao_fechados)
+{
+    {
+        opcoes_terminal o;
+        o.sem_saida_padrao = true;
+        o.erros_por_pipe = true;
+        programa_rodando p(o);
+        auto& t = p.t;
+        ASSERT_TRUE(espera_fim(t));
+        EXPECT_EQ(codigo_de_saida(t), 1);
+        EXPECT_NE(t.saida_erros.find("bissextos: erro de escrita: " + std::string(strerror(EBADF))),
+                  std::string::npos) << t.saida_erros;
+        EXPECT_EQ(t.saida.find("Digite"), std::string::npos) << "the dialogue went to the terminal";
+    }
+    {
+        opcoes_terminal o;
+        o.sem_entrada_padrao = true;
+        o.erros_por_pipe = true;
+        programa_rodando p(o);
+        auto& t = p.t;
+        ASSERT_TRUE(espera_fim(t));
+        EXPECT_EQ(codigo_de_saida(t), 1);
+        EXPECT_NE(t.saida_erros.find("o numero de datas nao pode ser lido"), std::string::npos)
+            << t.saida_erros;
+    }
+}
+
 TEST(terminal, sigterm_durante_uma_data_devolve_o_modo)
 {
     programa_rodando p;
@@ -349,6 +410,21 @@ TEST(teclas_no_campo, familias_de_teclas)
     EXPECT_EQ(t.saida.substr(marca, t.saida.find("\r\n\r\nBisextos", marca) - marca),
               "\a" "\a\a" "1" "\a0/" "\b \b\b \b" "\a\a" "2/" "1" "\a" "\a" "\a\a" "2/" "\b \b\b \b" "2/"
               "2024");
+}
+
+// A control string far longer than any key (a terminal's reply to a
+// request, say) is passed over whole, up to its end, however long it is.
+TEST(teclas_no_campo, cadeia_de_controle_longa_nao_digita_nada)
+{
+    programa_rodando p;
+    auto& t = p.t;
+    ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "1"));
+    std::size_t marca = t.saida.size();
+    ASSERT_TRUE(digita(t, "\x1bP1+r" + std::string(1100, '7') + "\x1b\\" "\x1b]" + std::string(5000, '5') +
+                              "\a" "1"));
+    ASSERT_TRUE(digita(t, "5082024"));
+    ASSERT_TRUE(espera_texto(t, "Nao bisextos", 5000, marca));
+    EXPECT_EQ(t.saida.substr(marca), "15/08/2024\r\n" + relatorio(1, 0));
 }
 
 // The bytes of one key split across writes, with time between them, are

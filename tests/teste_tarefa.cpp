@@ -1,0 +1,122 @@
+// bissextos as a shell's job: stopped, sent to the background and back, and
+// ending under a storm of signals. The terminal must always be left as the
+// shell had it whenever the program is not the one reading it.
+#include "dialogo.h"
+#include "terminal.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+opcoes_terminal como_tarefa()
+{
+    opcoes_terminal o;
+    o.como_tarefa = true;
+    return o;
+}
+
+// Every signal that stops a job puts the terminal back before the stop and
+// takes the key mode again when the job goes on in the foreground.
+TEST(tarefa, cada_sinal_de_parada_devolve_o_terminal)
+{
+    for (int sinal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        SCOPED_TRACE(sinal);
+        programa_rodando p(como_tarefa());
+        auto& t = p.t;
+        ASSERT_TRUE(espera_texto(t, prompt_contagem));
+        const termios antes = modo_do_terminal(t);
+        ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "1"));
+        ASSERT_TRUE(digita(t, "31"));
+        ASSERT_TRUE(espera_texto(t, "31/"));
+        ASSERT_TRUE(espera_modo(t, false));
+
+        kill(t.pid, sinal);
+        ASSERT_TRUE(espera_parada(t));
+        EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+
+        kill(t.pid, SIGCONT);
+        ASSERT_TRUE(espera_modo(t, false));
+        ASSERT_TRUE(digita(t, "122024\r"));
+        ASSERT_TRUE(espera_fim(t));
+        EXPECT_EQ(codigo_de_saida(t), 0);
+        EXPECT_NE(t.saida.find("31/12/2024\r\n" + relatorio(1, 0)), std::string::npos);
+        EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+    }
+}
+
+// Stopped, then sent on in the background with bg: the terminal is the
+// shell's, in its line mode, for as long as the program is not in front.
+// Its next read stops it again; after fg it takes the key mode and the
+// date goes on where it was.
+TEST(tarefa, em_segundo_plano_nao_toma_o_terminal)
+{
+    programa_rodando p(como_tarefa());
+    auto& t = p.t;
+    ASSERT_TRUE(espera_texto(t, prompt_contagem));
+    const termios antes = modo_do_terminal(t);
+    ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "1"));
+    ASSERT_TRUE(digita(t, "12"));
+    ASSERT_TRUE(espera_texto(t, "12/"));
+    ASSERT_TRUE(espera_modo(t, false));
+
+    kill(t.pid, SIGTSTP);
+    ASSERT_TRUE(espera_parada(t));
+    em_segundo_plano(t);
+    ASSERT_TRUE(espera_parada(t));  // its read in the background: SIGTTIN
+    bombeia(t, 100);
+    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+
+    em_primeiro_plano(t);
+    ASSERT_TRUE(espera_modo(t, false));
+    ASSERT_TRUE(digita(t, "032000\r"));
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_EQ(codigo_de_saida(t), 0);
+    EXPECT_NE(t.saida.find("12/03/2000\r\n" + relatorio(1, 0)), std::string::npos);
+    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+}
+
+// A process that does nothing but send SIGCONT to `alvo`.
+pid_t rajada_de_sigcont(pid_t alvo)
+{
+    pid_t p = fork();
+    if (p == 0) {
+        for (;;)
+            if (kill(alvo, SIGCONT) != 0) _exit(0);
+    }
+    return p;
+}
+
+// SIGCONT arriving at any moment while the program ends, the last key
+// typed and the terminal being put back, must never leave the key mode
+// behind. Another process sends them as fast as it can, on another CPU;
+// over many runs some land inside every step of the ending.
+TEST(tarefa, rajada_de_sigcont_no_fim_nao_deixa_o_modo_de_tecla)
+{
+    const int rodadas = 100;
+    int deixado = 0, outros = 0;
+    for (int k = 0; k < rodadas; ++k) {
+        programa_rodando p;
+        auto& t = p.t;
+        ASSERT_TRUE(espera_texto(t, prompt_contagem));
+        const termios antes = modo_do_terminal(t);
+        ASSERT_NO_FATAL_FAILURE(digita_contagem(t, "0"));
+        ASSERT_TRUE(espera_texto(t, relatorio(0, 0)));
+        ASSERT_TRUE(espera_modo(t, false));
+        pid_t rajada = rajada_de_sigcont(t.pid);
+        ASSERT_GT(rajada, 0);
+        ASSERT_TRUE(digita(t, "x"));
+        bool fim = espera_fim(t);
+        kill(rajada, SIGKILL);
+        waitpid(rajada, nullptr, 0);
+        ASSERT_TRUE(fim);
+        if (codigo_de_saida(t) != 0) ++outros;
+        if (!modos_iguais(antes, modo_do_terminal(t))) ++deixado;
+    }
+    EXPECT_EQ(deixado, 0) << "runs that left the key mode behind, of " << rodadas;
+    EXPECT_EQ(outros, 0);
+}
+
+} // namespace
