@@ -3,12 +3,15 @@
 // year and how many in a common year.
 #include "console.h"
 #include "data.h"
+#include "saida.h"
 
 #include <cstdlib>
 #include <iostream>
 #include <unistd.h>
 
 namespace {
+
+const char* const nome = "bissextos";
 
 // cout flushes after every write on a terminal, so each prompt and echo is
 // on the screen before the next key is awaited; cin is tied to cout, so
@@ -42,6 +45,7 @@ int main()
     prepara_fluxos();
 
     std::cout << "\nDigite o numero de datas";
+    descarrega_escrita(nome);
     int n;
     if (!(std::cin >> n)) {
         std::cerr << "bissextos: o numero de datas nao pode ser lido; digite um numero inteiro "
@@ -55,13 +59,16 @@ int main()
     int bix = 0;
     while (i < n) {
         std::cout << "\nDigite a data " << i + 1 << " :";
+        confere_escrita(nome);
         le_data(dt, tecla_da_data);
+        confere_escrita(nome);
         if (!valida_data(dt)) continue;
         if (ano_bissexto(dt.ano) == 1) ++bix;
         ++i;
     }
     std::cout << "\nBisextos: " << bix;
     std::cout << "\nNao bisextos: " << n - bix;
+    descarrega_escrita(nome);
     getch();
     return 0;
 }

@@ -237,6 +237,7 @@ struct analise {
     std::size_t consumidos;
     tecla_interna tecla;
     int espera_ms;
+    bool cadeia_segue = false;  // the bytes taken leave a control string open
 };
 
 analise falta(int espera) { return {tipo_leitura::falta, 0, {}, espera}; }
@@ -331,6 +332,7 @@ parametros le_parametros(const unsigned char* p, std::size_t n)
 int mods_de(long valor) { return valor >= 1 ? int((valor - 1) & 7) : 0; }
 
 analise escape(const entrada& e, std::size_t pos);
+analise analisa(const entrada& e);
 
 // ESC [ ... : a control sequence.
 analise csi(const entrada& e, std::size_t pos)
@@ -419,6 +421,9 @@ analise ss3(const entrada& e, std::size_t pos)
     return chave_linha(i + 1 - pos, ss3_teclas.d[f], mods_de(m));
 }
 
+// What a control string may hold: text, and the format effectors.
+bool byte_de_cadeia(unsigned char b) { return (b >= 0x08 && b <= 0x0d) || b >= 0x20; }
+
 // ESC P, ESC ], ESC _, ESC ^, ESC X: a control string (a terminal's reply)
 // up to BEL or ESC \. If anything else breaks it off, or it never ends,
 // it was Alt with that key after all.
@@ -435,9 +440,46 @@ analise cadeia(const entrada& e, std::size_t pos)
             if (e.p[i + 1] == '\\') return passa(i + 2 - pos);
             return caractere(2, letra, ALT);
         }
-        if (!((b >= 0x08 && b <= 0x0d) || b >= 0x20)) return caractere(2, letra, ALT);
+        if (!byte_de_cadeia(b)) return caractere(2, letra, ALT);
+    }
+    if (e.cheia) {
+        // Longer than the window and well formed so far: a control string
+        // for sure. Its start is passed over now and the rest on the next
+        // calls; an ESC at the very end may be the start of its terminator.
+        analise a = passa(i - pos);
+        a.cadeia_segue = true;
+        return a;
     }
     return e.expirou(espera_sequencia_ms) ? caractere(2, letra, ALT) : falta(espera_sequencia_ms);
+}
+
+// Inside a control string that began in an earlier call: the bytes up to
+// its terminator are passed over, a piece at a time as they come. A byte
+// that cannot be in one breaks it off, and is read as what it is.
+analise resto_de_cadeia(const entrada& e)
+{
+    std::size_t i = 0;
+    for (; i < e.n; ++i) {
+        const unsigned char b = e.p[i];
+        if (b == 0x07) return passa(i + 1);
+        if (b == ESC) {
+            if (i + 1 == e.n) break;
+            if (e.p[i + 1] == '\\') return passa(i + 2);
+            return i > 0 ? passa(i) : analisa(e);
+        }
+        if (!byte_de_cadeia(b)) return i > 0 ? passa(i) : analisa(e);
+    }
+    if (i > 0) {
+        analise a = passa(i);
+        a.cadeia_segue = true;
+        return a;
+    }
+    // Only an ESC: the start of the terminator, or a key after the string
+    // broke off, as the time tells.
+    if (e.expirou(espera_sequencia_ms)) return analisa(e);
+    analise a = falta(espera_sequencia_ms);
+    a.cadeia_segue = true;
+    return a;
 }
 
 analise escape(const entrada& e, std::size_t pos)
@@ -498,15 +540,21 @@ int celula_de(const tecla_interna& t)
 } // namespace
 
 leitura_tecla decodifica_tecla(const unsigned char* bytes, std::size_t n, int esperado_ms,
-                               unsigned char apagar)
+                               unsigned char apagar, bool em_cadeia)
 {
-    if (n == 0) return {tipo_leitura::falta, 0, 0, {0, 0}, -1};
-    const entrada e{bytes, std::min(n, janela_decodificador), std::max(esperado_ms, 0), apagar,
-                    n >= janela_decodificador};
-    analise a = analisa(e);
-    if (a.tipo == tipo_leitura::falta) return {tipo_leitura::falta, 0, 0, {0, 0}, a.espera_ms};
+    const int esperado = std::max(esperado_ms, 0);
+    if (n == 0) {
+        // Nothing waits. Inside a control string its rest is awaited for the
+        // usual time from its last byte, then the string is given up.
+        if (em_cadeia && esperado < espera_sequencia_ms)
+            return {tipo_leitura::falta, 0, 0, {0, 0}, espera_sequencia_ms, true};
+        return {tipo_leitura::falta, 0, 0, {0, 0}, -1, false};
+    }
+    const entrada e{bytes, std::min(n, janela_decodificador), esperado, apagar, n >= janela_decodificador};
+    analise a = em_cadeia ? resto_de_cadeia(e) : analisa(e);
+    if (a.tipo == tipo_leitura::falta) return {tipo_leitura::falta, 0, 0, {0, 0}, a.espera_ms, a.cadeia_segue};
     int celula = a.tipo == tipo_leitura::tecla ? celula_de(a.tecla) : NADA;
-    if (celula == NADA) return {tipo_leitura::nada, a.consumidos, 0, {0, 0}, 0};
-    if (celula & DUPLO) return {tipo_leitura::tecla, a.consumidos, 2, {0, celula & (DUPLO - 1)}, 0};
-    return {tipo_leitura::tecla, a.consumidos, 1, {celula, 0}, 0};
+    if (celula == NADA) return {tipo_leitura::nada, a.consumidos, 0, {0, 0}, 0, a.cadeia_segue};
+    if (celula & DUPLO) return {tipo_leitura::tecla, a.consumidos, 2, {0, celula & (DUPLO - 1)}, 0, false};
+    return {tipo_leitura::tecla, a.consumidos, 1, {celula, 0}, 0, false};
 }

@@ -10,7 +10,14 @@
 //   - more is needed: the front of the buffer could still become a longer
 //     key, and the caller should wait up to `espera_ms` (counted from the
 //     last byte) before calling again with the time it has waited.
-// It keeps no state between calls; everything it knows is in the buffer.
+// One fact outlives a call: that the bytes taken so far leave a control
+// string open (one longer than the window is passed over a piece at a
+// time). The decoder keeps it nowhere: each result says it, and the caller
+// hands it back on the next call, as it hands over the time. Everything
+// else the decoder knows is in the buffer. Inside a string, "more is
+// needed" may come with an empty buffer: the rest of the string is
+// awaited up to `espera_ms` from its last byte, and after that the call
+// with the time waited gives the string up.
 //
 // The codes are those of the PC BIOS keyboard service: a key with a
 // character gives that character's code (a UTF-8 character its code point,
@@ -39,8 +46,10 @@ struct leitura_tecla {
     int quantos;             // codes of the key: 1, or 2 when the first is 0
     int codigos[2];
     int espera_ms;           // falta: wait bound from the last byte; -1: none
+    bool em_cadeia;          // to pass on the next call: a control string is open
 };
 
 // `apagar` is the terminal's erase character (VERASE), 0 when it has none.
+// `em_cadeia` is the em_cadeia of the previous result (false at first).
 leitura_tecla decodifica_tecla(const unsigned char* bytes, std::size_t n, int esperado_ms,
-                               unsigned char apagar);
+                               unsigned char apagar, bool em_cadeia = false);

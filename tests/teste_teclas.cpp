@@ -249,6 +249,30 @@ TEST(sequencias, interrompidas_deixam_passar_a_tecla_seguinte)
     EXPECT_EQ(de_uma_vez(E + "]0;" + std::string(900, 'x') + "\x07" + "5"), (std::vector<int>{'5'}));
 }
 
+// A control string longer than the window is passed over whole, however
+// it is cut; one that breaks off lets the key that broke it through, and
+// one whose rest stops coming is given up after the sequence wait.
+TEST(sequencias, cadeias_mais_longas_que_a_janela)
+{
+    const std::string longa(3 * janela_decodificador, '7');
+    using v = std::vector<int>;
+    EXPECT_EQ(de_uma_vez(E + "P1+r" + longa + E + "\\" + "5"), v{'5'});
+    EXPECT_EQ(byte_a_byte(E + "]" + longa + "\x07" + "5"), v{'5'});
+    EXPECT_EQ(de_uma_vez(E + "_" + longa + "\x03" "5"), (v{3, '5'}));
+    EXPECT_EQ(de_uma_vez(E + "^" + longa + CSI + "A"), (v{0, 72}));
+    EXPECT_EQ(de_uma_vez(E + "X" + longa + E + "b"), (v{0, 48}));
+    // the terminator's ESC as the window's last byte
+    EXPECT_EQ(de_uma_vez(E + "P" + std::string(janela_decodificador - 3, '7') + E + "\\" + "5"), v{'5'});
+
+    const std::string inicio = E + "P" + longa;
+    for (int espera : {espera_sequencia_ms - 1, espera_sequencia_ms}) {
+        resultado_alimentacao r = alimenta(inicio + "9" + E + "\\" + "8", {inicio.size()}, 127, {espera});
+        EXPECT_EQ(r.falha, "");
+        // within the wait the 9 is still the string's; after it, a key
+        EXPECT_EQ(r.codigos, espera < espera_sequencia_ms ? v{'8'} : (v{'9', 0, 43, '8'})) << espera;
+    }
+}
+
 // The codes are the same whether the bytes of many keys come all at once,
 // one at a time, or in pieces cut anywhere.
 TEST(sequencias, mesmos_codigos_em_qualquer_corte)

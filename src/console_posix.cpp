@@ -1,0 +1,376 @@
+// getch on a POSIX terminal.
+//
+// A terminal decides what happens to each byte when it arrives: in line
+// mode it echoes it, edits the line with it or turns it into a signal. So
+// the key mode is taken once and held while keys may be typed ahead, never
+// dropped and taken again around each key, and every change uses TCSANOW
+// (TCSAFLUSH would throw away the keys that wait). Bytes are read in bulk
+// into one buffer and handed to the decoder a key at a time.
+//
+// The terminal is the key mode's only while this process is the job in
+// front. A stop (Ctrl+Z from a shell, SIGTTIN, SIGTTOU) puts the line mode
+// back before the process stops; on SIGCONT the key mode is taken again
+// only if the process group is the terminal's foreground group. Sent on in
+// the background (bg), the process leaves the terminal alone: its next
+// read stops it with SIGTTIN, and the fg that follows brings the SIGCONT
+// that takes the key mode.
+#include "console.h"
+
+#include "teclas.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <iterator>
+#include <sys/select.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// Signals after which the process ends: the terminal is put back first,
+// then the signal does what it did before.
+constexpr int sinais_fatais[] = {
+    SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS,
+    SIGTRAP, SIGPIPE, SIGXCPU, SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
+};
+// Signals that stop the process: the terminal is put back for the stop.
+constexpr int sinais_de_parada[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+constexpr std::size_t n_tratados = std::size(sinais_fatais) + std::size(sinais_de_parada) + 1;
+
+// All the terminal state of the process. Plain data, so that the signal
+// handlers can use it at any moment, even while the program is ending.
+//
+// The two flags and the terminal's mode change together: the main flow
+// changes them only with every handled signal blocked, and a handler runs
+// with all signals blocked, so no handler ever sees the flags say one thing
+// and the terminal another.
+struct estado_console {
+    int fd = -1;                                 // /dev/tty, never 0, 1 or 2; or -1
+    termios salvo{};                             // the mode to put back
+    termios tecla{};                             // the key mode
+    volatile sig_atomic_t quer_modo_tecla = 0;   // a hold or a getch is on
+    volatile sig_atomic_t em_modo_tecla = 0;     // the terminal is in our key mode
+    int retencoes = 0;
+    unsigned char apagar = 0;                    // the erase character of the saved mode
+    unsigned char buf[4 * janela_decodificador];
+    std::size_t ini = 0, fim = 0;                // bytes read and not yet decoded
+    timespec ultimo_byte{};
+    int segundo = -1;                            // second code of a two-code key
+    bool em_cadeia = false;                      // the bytes so far leave a control string open
+    bool fechado = false;                        // read gave end of file or failed
+    int sinal[n_tratados] = {};                  // the handled signals
+    struct sigaction anterior[n_tratados] = {};  // what each one did before our handler
+    sigset_t tratados;                           // all of them, to block
+    bool tratadores_instalados = false;
+};
+static_assert(sizeof(estado_console::buf) >= janela_decodificador);
+
+estado_console g;
+
+std::size_t indice(int sinal)
+{
+    std::size_t i = 0;
+    while (i + 1 < n_tratados && g.sinal[i] != sinal) ++i;
+    return i;
+}
+
+// A mode change that a signal interrupts is made again: a job just brought
+// to the front may see EINTR.
+bool muda_modo(const termios& m)
+{
+    for (;;) {
+        if (tcsetattr(g.fd, TCSANOW, &m) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+bool em_primeiro_plano() { return tcgetpgrp(g.fd) == getpgrp(); }
+
+// Reads the terminal's mode as it is now and derives the key mode from it.
+bool le_modos()
+{
+    int k;
+    while ((k = tcgetattr(g.fd, &g.salvo)) != 0 && errno == EINTR) {}
+    if (k != 0) return false;
+    g.apagar = g.salvo.c_cc[VERASE] == _POSIX_VDISABLE ? 0 : g.salvo.c_cc[VERASE];
+    g.tecla = g.salvo;
+    g.tecla.c_lflag &= ~tcflag_t(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    g.tecla.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+    g.tecla.c_cc[VMIN] = 1;
+    g.tecla.c_cc[VTIME] = 0;
+    return true;
+}
+
+void poe_terminal_de_volta()
+{
+    if (g.em_modo_tecla && muda_modo(g.salvo)) g.em_modo_tecla = 0;
+}
+
+// Takes the key mode if it is wanted and the process is the job in front;
+// in the background the terminal is put back instead. A mode taken anew is
+// derived from the terminal as it is now (the user may have run stty while
+// the job was stopped).
+void retoma()
+{
+    if (!g.quer_modo_tecla || g.fd < 0) return;
+    if (!em_primeiro_plano()) {
+        poe_terminal_de_volta();
+        return;
+    }
+    if (!g.em_modo_tecla && !le_modos()) return;
+    if (muda_modo(g.tecla)) g.em_modo_tecla = 1;
+}
+
+void desbloqueia(int sinal)
+{
+    sigset_t so_este;
+    sigemptyset(&so_este);
+    sigaddset(&so_este, sinal);
+    sigprocmask(SIG_UNBLOCK, &so_este, nullptr);
+}
+
+void instala(int sinal, void (*tratador)(int), bool reinicia);
+
+void ao_sinal_fatal(int sinal)
+{
+    int erro = errno;
+    poe_terminal_de_volta();
+    sigaction(sinal, &g.anterior[indice(sinal)], nullptr);
+    desbloqueia(sinal);
+    raise(sinal);
+    // Still here: what was there before did not end the process.
+    struct sigaction nosso{};
+    nosso.sa_handler = ao_sinal_fatal;
+    sigfillset(&nosso.sa_mask);
+    sigaction(sinal, &nosso, nullptr);
+    retoma();
+    errno = erro;
+}
+
+void ao_parar(int sinal)
+{
+    int erro = errno;
+    poe_terminal_de_volta();
+    struct sigaction padrao{}, nosso{};
+    padrao.sa_handler = SIG_DFL;
+    sigemptyset(&padrao.sa_mask);
+    sigaction(sinal, &padrao, &nosso);
+    desbloqueia(sinal);
+    raise(sinal);  // stops here; a group with no shell above it is not stopped
+    sigaction(sinal, &nosso, nullptr);
+    retoma();
+    errno = erro;
+}
+
+void ao_continuar(int)
+{
+    int erro = errno;
+    retoma();
+    errno = erro;
+}
+
+void instala(int sinal, void (*tratador)(int), bool reinicia)
+{
+    static std::size_t proximo = 0;
+    const std::size_t i = proximo++;
+    g.sinal[i] = sinal;
+    sigaddset(&g.tratados, sinal);
+    struct sigaction nova{};
+    nova.sa_handler = tratador;
+    sigfillset(&nova.sa_mask);
+    nova.sa_flags = reinicia ? SA_RESTART : 0;
+    if (sigaction(sinal, &nova, &g.anterior[i]) != 0) return;
+    // A signal the process was told to ignore (nohup, a shell's trap) stays ignored.
+    if (g.anterior[i].sa_handler == SIG_IGN) sigaction(sinal, &g.anterior[i], nullptr);
+}
+
+// The handlers go in the first time the key mode is taken and stay: outside
+// the key mode each one just hands its signal on to what was there before,
+// so until then (while the count is read, say) nothing changes.
+void instala_tratadores()
+{
+    if (g.tratadores_instalados) return;
+    g.tratadores_instalados = true;
+    sigemptyset(&g.tratados);
+    for (int s : sinais_fatais) instala(s, ao_sinal_fatal, false);
+    for (int s : sinais_de_parada) instala(s, ao_parar, true);
+    instala(SIGCONT, ao_continuar, true);
+}
+
+// Every handled signal held back for the life of the scope, so that the
+// main flow changes the mode and its flags as one step.
+struct sinais_bloqueados {
+    sigset_t antes;
+    sinais_bloqueados() { sigprocmask(SIG_BLOCK, &g.tratados, &antes); }
+    ~sinais_bloqueados() { sigprocmask(SIG_SETMASK, &antes, nullptr); }
+    sinais_bloqueados(const sinais_bloqueados&) = delete;
+    sinais_bloqueados& operator=(const sinais_bloqueados&) = delete;
+};
+
+// Wants the key mode from now on, and takes it if the process is in front;
+// in the background it is taken when the process comes to the front.
+bool entra_modo_tecla()
+{
+    if (g.fd < 0) return false;
+    instala_tratadores();
+    sinais_bloqueados bloqueio;
+    if (!le_modos()) return false;
+    g.quer_modo_tecla = 1;
+    if (!em_primeiro_plano()) return true;
+    if (!muda_modo(g.tecla)) {
+        g.quer_modo_tecla = 0;
+        return false;
+    }
+    g.em_modo_tecla = 1;
+    return true;
+}
+
+void sai_modo_tecla()
+{
+    if (!g.quer_modo_tecla && !g.em_modo_tecla) return;
+    sinais_bloqueados bloqueio;
+    g.quer_modo_tecla = 0;
+    poe_terminal_de_volta();
+}
+
+// Before a wait for bytes: a key mode left off in the background is taken
+// now if the process has come to the front without a SIGCONT of its own.
+void toma_se_em_primeiro_plano()
+{
+    if (g.em_modo_tecla || !g.quer_modo_tecla) return;
+    sinais_bloqueados bloqueio;
+    retoma();
+}
+
+int ms_desde(const timespec& t)
+{
+    timespec agora;
+    clock_gettime(CLOCK_MONOTONIC, &agora);
+    long long ms = (agora.tv_sec - t.tv_sec) * 1000LL + (agora.tv_nsec - t.tv_nsec) / 1000000;
+    return ms > INT_MAX ? INT_MAX : int(ms);
+}
+
+// Waits up to `ms` for the terminal to have bytes: 1 when it has, 0 when
+// the time is up, -1 on failure (errno says; EINTR to be tried again).
+// select, not poll: on some systems poll does not take terminal devices
+// at all (macOS answers POLLNVAL at once).
+int espera_bytes(int ms)
+{
+    fd_set leitura;
+    FD_ZERO(&leitura);
+    FD_SET(g.fd, &leitura);
+    timeval limite{ms / 1000, (ms % 1000) * 1000};
+    return select(g.fd + 1, &leitura, nullptr, nullptr, &limite);
+}
+
+// Reads all the bytes that are waiting (at least one) onto the buffer.
+bool le_mais()
+{
+    if (g.ini > 0) {
+        std::memmove(g.buf, g.buf + g.ini, g.fim - g.ini);
+        g.fim -= g.ini;
+        g.ini = 0;
+    }
+    for (;;) {
+        ssize_t k = read(g.fd, g.buf + g.fim, sizeof g.buf - g.fim);
+        if (k > 0) {
+            g.fim += std::size_t(k);
+            clock_gettime(CLOCK_MONOTONIC, &g.ultimo_byte);
+            return true;
+        }
+        if (k < 0 && errno == EINTR) continue;
+        g.fechado = true;  // hang-up (0 or EIO) or another failure
+        return false;
+    }
+}
+
+int proxima_tecla()
+{
+    for (;;) {
+        const bool ha_bytes = g.fim > g.ini;
+        int esperado = ha_bytes || g.em_cadeia ? ms_desde(g.ultimo_byte) : 0;
+        leitura_tecla r = decodifica_tecla(g.buf + g.ini, g.fim - g.ini, esperado, g.apagar, g.em_cadeia);
+        g.em_cadeia = r.em_cadeia;
+        if (r.tipo != tipo_leitura::falta) {
+            g.ini += r.consumidos;
+            if (r.tipo == tipo_leitura::nada) continue;
+            if (r.quantos == 2) g.segundo = r.codigos[1];
+            return r.codigos[0];
+        }
+        toma_se_em_primeiro_plano();
+        if (r.espera_ms >= 0) {
+            // A key may be still arriving: wait for its rest, but not for ever.
+            int k = espera_bytes(r.espera_ms > esperado ? r.espera_ms - esperado : 0);
+            if (k < 0 && errno != EINTR) {
+                g.fechado = true;
+                return -1;
+            }
+            if (k <= 0) continue;
+        }
+        if (!le_mais()) return -1;
+    }
+}
+
+// /dev/tty on a descriptor above the standard ones, so that a closed
+// standard stream stays closed instead of becoming the terminal; and below
+// FD_SETSIZE, so that select can wait on it.
+int abre_terminal()
+{
+    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (fd <= STDERR_FILENO) {
+        int alto = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        close(fd);
+        fd = alto;
+    }
+    if (fd >= FD_SETSIZE) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The terminal is opened before main runs and given back after it ends.
+struct abertura_console {
+    abertura_console() { g.fd = abre_terminal(); }
+    ~abertura_console()
+    {
+        sai_modo_tecla();
+        g.retencoes = 0;
+        if (g.fd >= 0) close(g.fd);
+        g.fd = -1;
+    }
+} abertura;
+
+} // namespace
+
+int getch()
+{
+    if (g.segundo >= 0) {
+        int c = g.segundo;
+        g.segundo = -1;
+        return c;
+    }
+    if (g.fd < 0 || g.fechado) return -1;
+    const bool so_esta_chamada = g.retencoes == 0;
+    if (so_esta_chamada && !entra_modo_tecla()) return -1;
+    int c = proxima_tecla();
+    if (so_esta_chamada) sai_modo_tecla();
+    return c;
+}
+
+bool retem_modo_tecla()
+{
+    if (g.retencoes == 0 && !entra_modo_tecla()) return false;
+    ++g.retencoes;
+    return true;
+}
+
+void solta_modo_tecla()
+{
+    if (g.retencoes > 0 && --g.retencoes == 0) sai_modo_tecla();
+}
