@@ -2,6 +2,7 @@
 // entry field until it is a real date, and tells how many fall in a leap
 // year and how many in a common year.
 #include "console.h"
+#include "contagem.h"
 #include "data.h"
 #include "saida.h"
 
@@ -15,13 +16,11 @@ const char* const nome = "bissextos";
 
 // cout flushes after every write on a terminal, so each prompt and echo is
 // on the screen before the next key is awaited; cin is tied to cout, so
-// reading the count flushes the prompt in any case. The count's base comes
-// from the number itself (0x hexadecimal, a leading 0 octal).
+// reading the count flushes the prompt in any case.
 void prepara_fluxos()
 {
     std::ios::sync_with_stdio(false);
     if (isatty(STDOUT_FILENO)) std::cout << std::unitbuf;
-    std::cin.unsetf(std::ios::basefield);
 }
 
 // A key for the date field; when the keyboard cannot be read there is no
@@ -47,7 +46,7 @@ int main()
     std::cout << "\nDigite o numero de datas";
     descarrega_escrita(nome);
     int n;
-    if (!(std::cin >> n)) {
+    if (!le_contagem(std::cin, n)) {
         std::cerr << "bissextos: o numero de datas nao pode ser lido; digite um numero inteiro "
                      "de -2147483648 a 2147483647 (0x para hexadecimal, 0 inicial para octal)\n";
         return EXIT_FAILURE;

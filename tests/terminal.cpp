@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -41,6 +42,9 @@ bool cano(int fds[2])
 [[noreturn]] void executa(const std::string& programa, const opcoes_terminal& opcoes)
 {
     for (const std::string& v : opcoes.ambiente) putenv(const_cast<char*>(v.c_str()));
+    // A library to preload into the program under test only (never into
+    // the tests, whose side of the terminal must stay real).
+    if (const char* pre = std::getenv("BISSEXTOS_PRELOAD")) setenv("LD_PRELOAD", pre, 1);
     std::vector<char*> argv{const_cast<char*>(programa.c_str())};
     for (const std::string& a : opcoes.argumentos) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -423,7 +423,7 @@ TEST(teclas_no_campo, cadeia_de_controle_longa_nao_digita_nada)
     ASSERT_TRUE(digita(t, "\x1bP1+r" + std::string(1100, '7') + "\x1b\\" "\x1b]" + std::string(5000, '5') +
                               "\a" "1"));
     ASSERT_TRUE(digita(t, "5082024"));
-    ASSERT_TRUE(espera_texto(t, "Nao bisextos", 5000, marca));
+    ASSERT_TRUE(espera_texto(t, relatorio(1, 0), 5000, marca));
     EXPECT_EQ(t.saida.substr(marca), "15/08/2024\r\n" + relatorio(1, 0));
 }
 
