@@ -132,6 +132,15 @@ constexpr regra regras_csi[] = {
 };
 constexpr auto csi_letras = monta<128>(regras_csi);
 
+// st without its keypad-transmit modes: ESC [ X with no number, and ESC [ 2 X.
+// (With a number, ESC [ 1 ; m P is still F1 with modifiers.)
+constexpr regra regras_st_sem_numero[] = {
+    {'P', {DELETE}}, {'K', {FIM, SHIFT}}, {'J', {FIM, CTRL}}, {'L', {INSERT, CTRL}}, {'M', {DELETE, CTRL}},
+};
+constexpr auto st_sem_numero = monta<128>(regras_st_sem_numero);
+constexpr regra regras_st_com_2[] = {{'J', {INICIO, SHIFT}}, {'K', {DELETE, SHIFT}}};
+constexpr auto st_com_2 = monta<128>(regras_st_com_2);
+
 // ESC O x, by the final byte.
 constexpr regra regras_ss3[] = {
     {'A', {CIMA}}, {'B', {BAIXO}}, {'C', {DIREITA}}, {'D', {ESQUERDA}},
@@ -347,11 +356,9 @@ analise csi(const entrada& e, std::size_t pos)
         if (f >= 'A' && f <= 'E') return chave_linha(4, {especial(F1 + (f - 'A'))}, 0);
         return passa(f >= 0x40 && f <= 0x7e ? 4 : 3);
     }
-    // X10 and normal mouse reports: ESC [ M and three raw bytes.
-    if (e.p[q] == 'M') {
-        if (q + 4 > e.n) return e.expirou(espera_sequencia_ms) ? passa(e.n - pos) : falta(espera_sequencia_ms);
-        return passa(6);
-    }
+    // A bare ESC [ M is st's Ctrl+Delete. It is also how an X10 mouse report
+    // starts, but the program never turns mouse reporting on, and reading
+    // it as a report would swallow the next three keys typed.
 
     std::size_t i = q;
     while (i < e.n && e.p[i] >= 0x30 && e.p[i] <= 0x3f) ++i;
@@ -393,8 +400,14 @@ analise csi(const entrada& e, std::size_t pos)
         if (coluna(mods) == 1 && par.v[0][1] > 0) { c = par.v[0][1]; mods = 0; }
         return caractere(tamanho, c, mods);
     }
+    case 'h':
+        // st's Insert: ESC [ 4 h (as the terminal's own insert mode).
+        return par.quantos == 1 && p1 == 4 ? chave_linha(tamanho, {INSERT}, 0) : passa(tamanho);
     default: {
         if (f >= 128) return passa(tamanho);
+        // st's own forms, which no other terminal sends as input.
+        if (par.quantos == 0 && st_sem_numero.d[f].tecla != NENHUMA) return chave_linha(tamanho, st_sem_numero.d[f], 0);
+        if (par.quantos == 1 && p1 == 2 && st_com_2.d[f].tecla != NENHUMA) return chave_linha(tamanho, st_com_2.d[f], 0);
         destino d = csi_letras.d[f];
         long m;
         if (par.quantos == 2 && (p1 == -1 || p1 == 1)) m = par.v[1][0];   // CSI 1 ; m X
@@ -522,6 +535,10 @@ analise analisa(const entrada& e)
     }
     long ponto;
     int k = utf8(e, 0, ponto);
+    // U+0080 to U+009F are no characters one types: xterm sends Alt with a
+    // control key as one (Alt+Escape U+009B, Alt+Tab U+0089), the key's
+    // byte with its eighth bit set.
+    if (k > 0 && ponto >= 0x80 && ponto <= 0x9f) return caractere(k, ponto - 0x80, ALT);
     if (k > 0) return direta(k, int(ponto));
     if (k == 0 && !e.expirou(espera_sequencia_ms)) return falta(espera_sequencia_ms);
     return direta(1, b);  // not UTF-8: the byte is the key

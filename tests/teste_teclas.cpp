@@ -158,9 +158,18 @@ const linha_tabela mapa[] = {
     {"kitty soltura de seta", CSI + "1;1:3A", {}},
     {"xterm ctrl+enter", CSI + "27;5;13~", {10}}, {"xterm alt+b", CSI + "27;3;98~", {0, 48}},
     {"xterm shift+tab", CSI + "27;2;9~", {0, 15}}, {"xterm espaco", CSI + "27;1;32~", {32}},
+    // st without keypad transmit: its own forms
+    {"st delete", CSI + "P", {0, 83}}, {"st insert", CSI + "4h", {0, 82}},
+    {"st shift+home", CSI + "2J", {0, 71}}, {"st shift+end", CSI + "K", {0, 79}},
+    {"st ctrl+end", CSI + "J", {0, 117}}, {"st ctrl+insert", CSI + "L", {0, 146}},
+    {"st shift+delete", CSI + "2K", {0, 83}}, {"st ctrl+delete", CSI + "M", {0, 147}},
+    {"f1 com ctrl ainda", CSI + "1;5P", {0, 94}}, {"outro modo h", CSI + "?4h", {}},
+    // xterm's eight-bit Alt, as UTF-8: U+0080 to U+009F
+    {"xterm alt+escape", "\xc2\x9b", {0, 1}}, {"xterm alt+tab", "\xc2\x89", {0, 165}},
+    {"xterm alt+enter", "\xc2\x8d", {0, 28}}, {"xterm alt+ctrl+a", "\xc2\x81", {0, 30}},
+    {"xterm alt+ctrl+espaco", "\xc2\x80", {}}, {"a0 e um caractere", "\xc2\xa0", {0xa0}},
     // not key presses: focus, mouse, paste markers, terminal replies
     {"foco entra", CSI + "I", {}}, {"foco sai", CSI + "O", {}},
-    {"mouse x10", CSI + "M !!", {}}, {"mouse bytes altos", CSI + "M\xe0\xff\xff", {}},
     {"mouse sgr", CSI + "<0;10;20M", {}}, {"mouse sgr solto", CSI + "<0;10;20m", {}},
     {"mouse urxvt", CSI + "32;10;20M", {}},
     {"colagem", CSI + "200~12" + CSI + "201~", {'1', '2'}},
@@ -220,7 +229,7 @@ TEST(esperas, cada_limite_dos_dois_lados)
         {E + CSI, espera_sequencia_ms, {0, 26}, 3},
         {"\xe2\x82", espera_sequencia_ms, {0xe2}, 1},
         {E + "P12", espera_sequencia_ms, {0, 25}, 2},
-        {CSI + "M!", espera_sequencia_ms, {}, 4},
+        {CSI + "<0;1", espera_sequencia_ms, {}, 6},
     };
     for (const auto& c : casos) {
         auto antes = le(c.bytes, c.limite - 1);
