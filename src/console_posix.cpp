@@ -14,6 +14,15 @@
 // the background (bg), the process leaves the terminal alone: its next
 // read stops it with SIGTTIN, and the fg that follows brings the SIGCONT
 // that takes the key mode.
+//
+// With the key mode go the terminal's keyboard modes that tell more keys
+// apart: Alt as an ESC prefix (mode 1036), kitty's keyboard protocol where
+// the terminal has it, modifyOtherKeys level 2 where it has not. They are
+// asked for without waiting for any answer: the answers come in among the
+// keys, the decoder points them out, and each mode is taken when its
+// answer arrives. The first time, the terminal is asked what it had, and
+// that is what every way out puts back. Nothing is asked of a terminal
+// whose TERM is unset or "dumb".
 #include "console.h"
 
 #include "teclas.h"
@@ -21,6 +30,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -66,6 +76,18 @@ struct estado_console {
     struct sigaction anterior[n_tratados] = {};  // what each one did before our handler
     sigset_t tratados;                           // all of them, to block
     bool tratadores_instalados = false;
+
+    // The keyboard modes. Changed, like the flags above, only with the
+    // handled signals blocked or inside a handler.
+    bool pede_modos = false;                     // TERM names a terminal to ask
+    volatile sig_atomic_t consultado = 0;        // the queries went out
+    volatile sig_atomic_t respondido = 0;        // the answer to CSI c came, and every one before it
+    volatile sig_atomic_t tem_kitty = 0;         // kitty's protocol answered
+    volatile sig_atomic_t nivel_anterior = -1;   // the modifyOtherKeys level it reported
+    volatile sig_atomic_t meta_anterior = 0;     // mode 1036 as it was: 1 set, 2 reset, else unknown
+    volatile sig_atomic_t kitty_empurrado = 0;   // our kitty flags are pushed now
+    volatile sig_atomic_t nivel_2_posto = 0;     // modifyOtherKeys is at 2 by us now
+    volatile sig_atomic_t meta_posto = 0;        // 1036 is set by us now
 };
 static_assert(sizeof(estado_console::buf) >= janela_decodificador);
 
@@ -105,9 +127,80 @@ bool le_modos()
     return true;
 }
 
+// Writes all of `texto` to the terminal (safe inside a handler).
+void escreve_no_terminal(const char* texto)
+{
+    std::size_t n = std::strlen(texto);
+    while (n > 0) {
+        ssize_t k = write(g.fd, texto, n);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return;
+        texto += k;
+        n -= std::size_t(k);
+    }
+}
+
+// modifyOtherKeys level 2, where the terminal told its level and has no
+// kitty protocol. A terminal that does not answer the query keeps its own
+// level: there would be nothing known to put back.
+bool quer_nivel_2() { return g.respondido && !g.tem_kitty && g.nivel_anterior >= 0; }
+
+// The keyboard modes, on with the key mode. The first time, the terminal
+// is asked what it has: the state of 1036 and the modifyOtherKeys level
+// before anything changes, then kitty's protocol and the primary device
+// attributes, which every terminal answers and so come last. st reads
+// kitty's query as "restore the cursor", so it goes between a save and a
+// restore of the cursor: no request moves the cursor on any terminal.
+void poe_modos()
+{
+    if (!g.pede_modos) return;
+    char pedido[128] = "";
+    if (!g.consultado) std::strcat(pedido, "\x1b[?1036$p\x1b[?4m");
+    std::strcat(pedido, "\x1b[?1036h");
+    if (g.tem_kitty) std::strcat(pedido, "\x1b[>1u");
+    if (quer_nivel_2()) std::strcat(pedido, "\x1b[>4;2m");
+    if (!g.consultado) std::strcat(pedido, "\x1b" "7\x1b[?u\x1b" "8\x1b[c");
+    escreve_no_terminal(pedido);
+    g.consultado = 1;
+    g.meta_posto = 1;
+    g.kitty_empurrado = g.tem_kitty;
+    g.nivel_2_posto = quer_nivel_2();
+}
+
+// Puts back what poe_modos and the answers changed, in the reverse order.
+void tira_modos()
+{
+    if (!g.pede_modos) return;
+    char pedido[64] = "";
+    if (g.kitty_empurrado) std::strcat(pedido, "\x1b[<u");
+    if (g.nivel_2_posto) {
+        char nivel[16] = "\x1b[>4;0m";
+        nivel[5] = char('0' + (g.nivel_anterior > 9 ? 0 : g.nivel_anterior));
+        std::strcat(pedido, nivel);
+    }
+    // Off unless the terminal said it was on: off is every terminal's
+    // default, and one that does not answer the query cannot say.
+    if (g.meta_posto && g.meta_anterior != 1) std::strcat(pedido, "\x1b[?1036l");
+    escreve_no_terminal(pedido);
+    g.kitty_empurrado = 0;
+    g.nivel_2_posto = 0;
+    g.meta_posto = 0;
+}
+
 void poe_terminal_de_volta()
 {
-    if (g.em_modo_tecla && muda_modo(g.salvo)) g.em_modo_tecla = 0;
+    if (!g.em_modo_tecla) return;
+    tira_modos();
+    if (muda_modo(g.salvo)) g.em_modo_tecla = 0;
+}
+
+// Takes the key mode and the keyboard modes with it.
+bool toma_modo_tecla()
+{
+    if (!muda_modo(g.tecla)) return false;
+    if (!g.em_modo_tecla) poe_modos();
+    g.em_modo_tecla = 1;
+    return true;
 }
 
 // Takes the key mode if it is wanted and the process is the job in front;
@@ -122,7 +215,7 @@ void retoma()
         return;
     }
     if (!g.em_modo_tecla && !le_modos()) return;
-    if (muda_modo(g.tecla)) g.em_modo_tecla = 1;
+    toma_modo_tecla();
 }
 
 void desbloqueia(int sinal)
@@ -221,20 +314,11 @@ bool entra_modo_tecla()
     if (!le_modos()) return false;
     g.quer_modo_tecla = 1;
     if (!em_primeiro_plano()) return true;
-    if (!muda_modo(g.tecla)) {
+    if (!toma_modo_tecla()) {
         g.quer_modo_tecla = 0;
         return false;
     }
-    g.em_modo_tecla = 1;
     return true;
-}
-
-void sai_modo_tecla()
-{
-    if (!g.quer_modo_tecla && !g.em_modo_tecla) return;
-    sinais_bloqueados bloqueio;
-    g.quer_modo_tecla = 0;
-    poe_terminal_de_volta();
 }
 
 // Before a wait for bytes: a key mode left off in the background is taken
@@ -288,15 +372,98 @@ bool le_mais()
     }
 }
 
+modos_teclado modos_atuais()
+{
+    modos_teclado m;
+    m.outras_teclas_2 = g.nivel_2_posto;
+    return m;
+}
+
+// An answer to the queries: what it tells is kept, and the mode it makes
+// possible is taken at once if the key mode is on.
+void trata_resposta(resposta_terminal r, int valor)
+{
+    sinais_bloqueados bloqueio;
+    switch (r) {
+    case resposta_terminal::protocolo_kitty:
+        g.tem_kitty = 1;
+        if (g.em_modo_tecla && g.pede_modos && !g.kitty_empurrado) {
+            escreve_no_terminal("\x1b[>1u");
+            g.kitty_empurrado = 1;
+        }
+        break;
+    case resposta_terminal::nivel_outras_teclas: g.nivel_anterior = valor > 9 ? 9 : valor; break;
+    case resposta_terminal::meta_com_escape: g.meta_anterior = valor; break;
+    case resposta_terminal::atributos:
+        g.respondido = 1;
+        if (g.em_modo_tecla && g.pede_modos && !g.nivel_2_posto && quer_nivel_2()) {
+            escreve_no_terminal("\x1b[>4;2m");
+            g.nivel_2_posto = 1;
+        }
+        break;
+    case resposta_terminal::nenhuma: break;
+    }
+}
+
+// How long the way out waits for answers still on their way.
+constexpr int espera_respostas_ms = 100;
+
+// Before the line mode comes back, whose echo would put them on the screen
+// and into the shell's next line: the answers not yet in are awaited for a
+// short while and taken out of the bytes. Keys among them stay, in order,
+// for a later getch.
+void espera_respostas()
+{
+    timespec inicio;
+    clock_gettime(CLOCK_MONOTONIC, &inicio);
+    std::size_t pos = g.ini;
+    bool cadeia = g.em_cadeia;
+    while (!g.respondido) {
+        if (pos < g.fim) {
+            leitura_tecla r = decodifica_tecla(g.buf + pos, g.fim - pos, 0, g.apagar, cadeia, modos_atuais());
+            if (r.tipo != tipo_leitura::falta) {
+                cadeia = r.em_cadeia;
+                if (r.resposta == resposta_terminal::nenhuma) {
+                    pos += r.consumidos;
+                    continue;
+                }
+                std::memmove(g.buf + pos, g.buf + pos + r.consumidos, g.fim - pos - r.consumidos);
+                g.fim -= r.consumidos;
+                trata_resposta(r.resposta, r.valor);
+                continue;
+            }
+        }
+        const int resta = espera_respostas_ms - ms_desde(inicio);
+        if (resta <= 0 || g.fim == sizeof g.buf) return;
+        const int k = espera_bytes(resta);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return;
+        const std::size_t adiante = pos - g.ini;
+        if (!le_mais()) return;
+        pos = g.ini + adiante;
+    }
+}
+
+void sai_modo_tecla()
+{
+    if (!g.quer_modo_tecla && !g.em_modo_tecla) return;
+    if (g.em_modo_tecla && g.consultado && !g.respondido) espera_respostas();
+    sinais_bloqueados bloqueio;
+    g.quer_modo_tecla = 0;
+    poe_terminal_de_volta();
+}
+
 int proxima_tecla()
 {
     for (;;) {
         const bool ha_bytes = g.fim > g.ini;
         int esperado = ha_bytes || g.em_cadeia ? ms_desde(g.ultimo_byte) : 0;
-        leitura_tecla r = decodifica_tecla(g.buf + g.ini, g.fim - g.ini, esperado, g.apagar, g.em_cadeia);
+        leitura_tecla r =
+            decodifica_tecla(g.buf + g.ini, g.fim - g.ini, esperado, g.apagar, g.em_cadeia, modos_atuais());
         g.em_cadeia = r.em_cadeia;
         if (r.tipo != tipo_leitura::falta) {
             g.ini += r.consumidos;
+            if (r.resposta != resposta_terminal::nenhuma) trata_resposta(r.resposta, r.valor);
             if (r.tipo == tipo_leitura::nada) continue;
             if (r.quantos == 2) g.segundo = r.codigos[1];
             return r.codigos[0];
@@ -336,7 +503,12 @@ int abre_terminal()
 
 // The terminal is opened before main runs and given back after it ends.
 struct abertura_console {
-    abertura_console() { g.fd = abre_terminal(); }
+    abertura_console()
+    {
+        g.fd = abre_terminal();
+        const char* termo = std::getenv("TERM");
+        g.pede_modos = termo && *termo && std::strcmp(termo, "dumb") != 0;
+    }
     ~abertura_console()
     {
         sai_modo_tecla();

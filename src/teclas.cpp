@@ -247,7 +247,17 @@ struct analise {
     tecla_interna tecla;
     int espera_ms;
     bool cadeia_segue = false;  // the bytes taken leave a control string open
+    resposta_terminal resposta = resposta_terminal::nenhuma;
+    long valor = 0;
 };
+
+analise resposta(std::size_t k, resposta_terminal r, long valor)
+{
+    analise a{tipo_leitura::nada, k, {}, 0};
+    a.resposta = r;
+    a.valor = valor < 0 ? 0 : valor;
+    return a;
+}
 
 analise falta(int espera) { return {tipo_leitura::falta, 0, {}, espera}; }
 analise passa(std::size_t k) { return {tipo_leitura::nada, k, {}, 0}; }
@@ -269,6 +279,7 @@ struct entrada {
     int esperado_ms;
     unsigned char apagar;
     bool cheia;  // the window is full: nothing more will be looked at
+    modos_teclado modos;
 
     // Whether a partial key that waits up to `espera` must be decided now.
     bool expirou(int espera) const { return cheia || esperado_ms >= espera; }
@@ -343,6 +354,24 @@ int mods_de(long valor) { return valor >= 1 ? int((valor - 1) & 7) : 0; }
 analise escape(const entrada& e, std::size_t pos);
 analise analisa(const entrada& e);
 
+// A sequence with private parameters (< = > ? first): mouse reports (SGR)
+// and the terminal's replies, none of them a key. The replies to the
+// console's requests are told apart for it.
+analise resposta_de(const unsigned char* par, std::size_t n, const unsigned char* inter, std::size_t n_inter,
+                    unsigned char f, std::size_t tamanho)
+{
+    const unsigned char marca = par[0];
+    parametros v = le_parametros(par + 1, n - 1);
+    if (v.privado || v.estranho) return passa(tamanho);
+    if (marca == '?' && n_inter == 0 && f == 'u') return resposta(tamanho, resposta_terminal::protocolo_kitty, v.v[0][0]);
+    if (marca == '?' && n_inter == 0 && f == 'c') return resposta(tamanho, resposta_terminal::atributos, 0);
+    if (marca == '>' && n_inter == 0 && f == 'm' && v.v[0][0] == 4)
+        return resposta(tamanho, resposta_terminal::nivel_outras_teclas, v.v[1][0]);
+    if (marca == '?' && n_inter == 1 && inter[0] == '$' && f == 'y' && v.v[0][0] == 1036)
+        return resposta(tamanho, resposta_terminal::meta_com_escape, v.v[1][0]);
+    return passa(tamanho);
+}
+
 // ESC [ ... : a control sequence.
 analise csi(const entrada& e, std::size_t pos)
 {
@@ -373,10 +402,11 @@ analise csi(const entrada& e, std::size_t pos)
     const std::size_t tamanho = i + 1 - pos;
     const bool rxvt_shift = f == '$' && i == fim_parametros;
     if (!rxvt_shift && (f < 0x40 || f > 0x7e)) return passa(i - pos);  // broken off: the odd byte stands alone
+    if (fim_parametros > q && e.p[q] >= '<') return resposta_de(e.p + q, fim_parametros - q, e.p + fim_parametros, i - fim_parametros, f, tamanho);
     if (!rxvt_shift && i != fim_parametros) return passa(tamanho);   // intermediates: no key has them
 
     parametros par = le_parametros(e.p + q, fim_parametros - q);
-    if (par.privado || par.estranho) return passa(tamanho);  // mouse (SGR), terminal replies
+    if (par.privado || par.estranho) return passa(tamanho);
     if (par.v[1][1] == 3) return passa(tamanho);            // a key release
     const long p1 = par.v[0][0];
 
@@ -530,6 +560,7 @@ analise analisa(const entrada& e)
     if (b == ESC) return escape(e, 0);
     if (b < 0x80) {
         if (b == 0) return direta(1, duplo(3));                      // Ctrl+2, Ctrl+@, Ctrl+Space
+        if (b == 8 && e.apagar != 8 && e.modos.outras_teclas_2) return direta(1, 127);  // Ctrl+Backspace
         if (b == 8 || (b == e.apagar && b != 0)) return direta(1, 8); // Backspace, Ctrl+H
         return direta(1, b);
     }
@@ -557,21 +588,24 @@ int celula_de(const tecla_interna& t)
 } // namespace
 
 leitura_tecla decodifica_tecla(const unsigned char* bytes, std::size_t n, int esperado_ms,
-                               unsigned char apagar, bool em_cadeia)
+                               unsigned char apagar, bool em_cadeia, modos_teclado modos)
 {
+    using R = resposta_terminal;
     const int esperado = std::max(esperado_ms, 0);
     if (n == 0) {
         // Nothing waits. Inside a control string its rest is awaited for the
         // usual time from its last byte, then the string is given up.
         if (em_cadeia && esperado < espera_sequencia_ms)
-            return {tipo_leitura::falta, 0, 0, {0, 0}, espera_sequencia_ms, true};
-        return {tipo_leitura::falta, 0, 0, {0, 0}, -1, false};
+            return {tipo_leitura::falta, 0, 0, {0, 0}, espera_sequencia_ms, true, R::nenhuma, 0};
+        return {tipo_leitura::falta, 0, 0, {0, 0}, -1, false, R::nenhuma, 0};
     }
-    const entrada e{bytes, std::min(n, janela_decodificador), esperado, apagar, n >= janela_decodificador};
+    const entrada e{bytes, std::min(n, janela_decodificador), esperado, apagar, n >= janela_decodificador, modos};
     analise a = em_cadeia ? resto_de_cadeia(e) : analisa(e);
-    if (a.tipo == tipo_leitura::falta) return {tipo_leitura::falta, 0, 0, {0, 0}, a.espera_ms, a.cadeia_segue};
+    if (a.tipo == tipo_leitura::falta)
+        return {tipo_leitura::falta, 0, 0, {0, 0}, a.espera_ms, a.cadeia_segue, R::nenhuma, 0};
     int celula = a.tipo == tipo_leitura::tecla ? celula_de(a.tecla) : NADA;
-    if (celula == NADA) return {tipo_leitura::nada, a.consumidos, 0, {0, 0}, 0, a.cadeia_segue};
-    if (celula & DUPLO) return {tipo_leitura::tecla, a.consumidos, 2, {0, celula & (DUPLO - 1)}, 0, false};
-    return {tipo_leitura::tecla, a.consumidos, 1, {celula, 0}, 0, false};
+    if (celula == NADA)
+        return {tipo_leitura::nada, a.consumidos, 0, {0, 0}, 0, a.cadeia_segue, a.resposta, int(std::min(a.valor, 1L << 30))};
+    if (celula & DUPLO) return {tipo_leitura::tecla, a.consumidos, 2, {0, celula & (DUPLO - 1)}, 0, false, R::nenhuma, 0};
+    return {tipo_leitura::tecla, a.consumidos, 1, {celula, 0}, 0, false, R::nenhuma, 0};
 }

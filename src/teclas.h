@@ -40,6 +40,16 @@ inline constexpr std::size_t janela_decodificador = 1024;
 
 enum class tipo_leitura { tecla, nada, falta };
 
+// The terminal's replies to the console's requests, which are "nothing" as
+// keys but tell the console what the terminal can do.
+enum class resposta_terminal {
+    nenhuma,
+    protocolo_kitty,      // CSI ? flags u: kitty's keyboard protocol is there (valor: flags)
+    atributos,            // CSI ? ... c: primary device attributes, the answer every terminal gives
+    nivel_outras_teclas,  // CSI > 4 ; n m: the modifyOtherKeys level (valor: n)
+    meta_com_escape,      // CSI ? 1036 ; s $ y: the state of "Meta sends Escape" (valor: s)
+};
+
 struct leitura_tecla {
     tipo_leitura tipo;
     std::size_t consumidos;  // bytes taken from the front (tecla, nada)
@@ -47,9 +57,18 @@ struct leitura_tecla {
     int codigos[2];
     int espera_ms;           // falta: wait bound from the last byte; -1: none
     bool em_cadeia;          // to pass on the next call: a control string is open
+    resposta_terminal resposta;  // nada: a reply of the terminal, and its value
+    int valor;
+};
+
+// What the console knows of the terminal's modes, for the decoder.
+struct modos_teclado {
+    // modifyOtherKeys level 2 is on: Ctrl+H arrives as CSI 27;5;104~, so a
+    // bare 8 that is not the erase character can only be Ctrl+Backspace.
+    bool outras_teclas_2 = false;
 };
 
 // `apagar` is the terminal's erase character (VERASE), 0 when it has none.
 // `em_cadeia` is the em_cadeia of the previous result (false at first).
 leitura_tecla decodifica_tecla(const unsigned char* bytes, std::size_t n, int esperado_ms,
-                               unsigned char apagar, bool em_cadeia = false);
+                               unsigned char apagar, bool em_cadeia = false, modos_teclado modos = {});

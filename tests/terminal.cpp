@@ -41,6 +41,9 @@ bool cano(int fds[2])
 
 [[noreturn]] void executa(const std::string& programa, const opcoes_terminal& opcoes)
 {
+    // A terminal that is asked nothing, unless the test names one: the
+    // screen then holds only what the program shows.
+    setenv("TERM", "dumb", 1);
     for (const std::string& v : opcoes.ambiente) putenv(const_cast<char*>(v.c_str()));
     // A library to preload into the program under test only (never into
     // the tests, whose side of the terminal must stay real).

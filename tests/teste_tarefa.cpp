@@ -5,6 +5,8 @@
 #include "terminal.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,13 +80,19 @@ TEST(tarefa, em_segundo_plano_nao_toma_o_terminal)
     EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
 }
 
-// A process that does nothing but send SIGCONT to `alvo`.
+// A process that does nothing but send SIGCONT to `alvo`, a few
+// microseconds apart: back to back, each signal would come in while the
+// handler for the one before still runs, and the program (slower still
+// under the sanitizers) would never get on with ending.
 pid_t rajada_de_sigcont(pid_t alvo)
 {
     pid_t p = fork();
     if (p == 0) {
-        for (;;)
+        const timespec pausa{0, 20000};
+        for (;;) {
             if (kill(alvo, SIGCONT) != 0) _exit(0);
+            nanosleep(&pausa, nullptr);
+        }
     }
     return p;
 }
@@ -97,8 +105,13 @@ TEST(tarefa, rajada_de_sigcont_no_fim_nao_deixa_o_modo_de_tecla)
 {
     const int rodadas = 100;
     int deixado = 0, outros = 0;
+    // Under the sanitizers, the leak check at the end stops the process
+    // with ptrace, and a storm of signals keeps it from ever finishing.
+    opcoes_terminal o;
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    o.ambiente.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0");
     for (int k = 0; k < rodadas; ++k) {
-        programa_rodando p;
+        programa_rodando p(o);
         auto& t = p.t;
         ASSERT_TRUE(espera_texto(t, prompt_contagem));
         const termios antes = modo_do_terminal(t);

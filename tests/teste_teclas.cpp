@@ -258,6 +258,47 @@ TEST(sequencias, interrompidas_deixam_passar_a_tecla_seguinte)
     EXPECT_EQ(de_uma_vez(E + "]0;" + std::string(900, 'x') + "\x07" + "5"), (std::vector<int>{'5'}));
 }
 
+// The replies to the console's requests are nothing as keys, and say what
+// they answered; other private sequences say nothing.
+TEST(respostas, cada_resposta_e_o_que_diz)
+{
+    using R = resposta_terminal;
+    const struct { std::string bytes; R resposta; int valor; } casos[] = {
+        {CSI + "?0u", R::protocolo_kitty, 0},       {CSI + "?31u", R::protocolo_kitty, 31},
+        {CSI + "?62;22c", R::atributos, 0},         {CSI + "?1;2c", R::atributos, 0},
+        {CSI + ">4;2m", R::nivel_outras_teclas, 2}, {CSI + ">4;0m", R::nivel_outras_teclas, 0},
+        {CSI + ">4m", R::nivel_outras_teclas, 0},   {CSI + "?1036;2$y", R::meta_com_escape, 2},
+        {CSI + "?1036;1$y", R::meta_com_escape, 1}, {CSI + "?1036;0$y", R::meta_com_escape, 0},
+        {CSI + "?1034;1$y", R::nenhuma, 0},         {CSI + ">1;2m", R::nenhuma, 0},
+        {CSI + ">0;276;0c", R::nenhuma, 0},         {CSI + "<0;10;20M", R::nenhuma, 0},
+        {CSI + "?12;40R", R::nenhuma, 0},           {CSI + "?1u" + "x", R::protocolo_kitty, 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.bytes);
+        const auto* p = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        leitura_tecla l = decodifica_tecla(p, c.bytes.size(), 0, 127);
+        ASSERT_EQ(l.tipo, tipo_leitura::nada);
+        EXPECT_EQ(l.resposta, c.resposta);
+        EXPECT_EQ(l.valor, c.valor);
+        EXPECT_EQ(de_uma_vez(c.bytes), c.bytes.back() == 'x' ? std::vector<int>{'x'} : std::vector<int>{});
+    }
+}
+
+// Under modifyOtherKeys level 2 a bare 8 is Ctrl+Backspace, unless 8 is
+// the terminal's erase character, when it is Backspace itself.
+TEST(respostas, oito_sob_o_nivel_2)
+{
+    auto le = [](unsigned char byte, unsigned char apagar, bool nivel_2) {
+        modos_teclado m;
+        m.outras_teclas_2 = nivel_2;
+        return decodifica_tecla(&byte, 1, 0, apagar, false, m).codigos[0];
+    };
+    EXPECT_EQ(le(8, 127, false), 8);
+    EXPECT_EQ(le(8, 127, true), 127);
+    EXPECT_EQ(le(8, 8, true), 8);
+    EXPECT_EQ(le(127, 127, true), 8);
+}
+
 // A control string longer than the window is passed over whole, however
 // it is cut; one that breaks off lets the key that broke it through, and
 // one whose rest stops coming is given up after the sequence wait.
