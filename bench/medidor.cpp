@@ -128,6 +128,32 @@ void escape_sozinho()
                       "median <= 30 ms", m <= 30});
 }
 
+// The same under kitty's keyboard protocol, with this driver playing a kitty
+// terminal: it answers the queries, and Escape then arrives as CSI 27 u,
+// a whole sequence that needs no wait.
+void escape_sob_kitty()
+{
+    opcoes_terminal o;
+    o.ambiente = {"TERM=xterm-kitty"};
+    terminal_teste t = inicia_terminal(bissextos, o);
+    if (!espera_texto(t, prompt_contagem) || !digita(t, "1\r") || !espera_texto(t, "\x1b[c") ||
+        !digita(t, "\x1b[?0u\x1b[?62;52c") || !espera_texto(t, "\x1b[>1u"))
+        falhou("no kitty protocol pushed");
+    std::vector<double> tempos;
+    for (int k = 0; k < 20; ++k) {
+        std::size_t marca = t.saida.size();
+        auto t0 = relogio::now();
+        digita(t, "\x1b[27u");
+        if (!espera_texto(t, "\a", 5000, marca)) falhou("no bell after Escape");
+        tempos.push_back(ms_desde(t0));
+    }
+    encerra(t);
+    double m = mediana(tempos);
+    tabela.push_back({"lone Escape to bell under kitty's protocol, 20 presses (median, worst)",
+                      fmt("%.2f ms, %.2f ms", m, *std::max_element(tempos.begin(), tempos.end())),
+                      "median <= 1 ms", m <= 1});
+}
+
 // Key to echo: one digit typed, the time until its echo arrives.
 std::vector<double> ida_e_volta(const std::string& programa, int digitos, bool datas)
 {
@@ -266,7 +292,8 @@ int main(int argc, char** argv)
     eco_minimo = argv[2];
     prompt_minimo = argv[3];
     const struct { const char* nome; void (*medida)(); } medidas[] = {
-        {"system calls", chamadas_por_data}, {"Escape", escape_sozinho}, {"echo", eco_de_teclas},
+        {"system calls", chamadas_por_data}, {"Escape", escape_sozinho},
+        {"Escape under kitty", escape_sob_kitty}, {"echo", eco_de_teclas},
         {"start-up", partida}, {"memory", memoria}, {"idle CPU", espera_ociosa},
     };
     for (auto m : medidas) {
