@@ -376,6 +376,7 @@ modos_teclado modos_atuais()
 {
     modos_teclado m;
     m.outras_teclas_2 = g.nivel_2_posto;
+    m.protocolo_kitty = g.kitty_empurrado;
     return m;
 }
 

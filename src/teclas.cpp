@@ -133,7 +133,8 @@ constexpr regra regras_csi[] = {
 constexpr auto csi_letras = monta<128>(regras_csi);
 
 // st without its keypad-transmit modes: ESC [ X with no number, and ESC [ 2 X.
-// (With a number, ESC [ 1 ; m P is still F1 with modifiers.)
+// (With a number, ESC [ 1 ; m P is still F1 with modifiers; and under
+// kitty's protocol a bare ESC [ P is kitty's F1.)
 constexpr regra regras_st_sem_numero[] = {
     {'P', {DELETE}}, {'K', {FIM, SHIFT}}, {'J', {FIM, CTRL}}, {'L', {INSERT, CTRL}}, {'M', {DELETE, CTRL}},
 };
@@ -436,7 +437,9 @@ analise csi(const entrada& e, std::size_t pos)
     default: {
         if (f >= 128) return passa(tamanho);
         // st's own forms, which no other terminal sends as input.
-        if (par.quantos == 0 && st_sem_numero.d[f].tecla != NENHUMA) return chave_linha(tamanho, st_sem_numero.d[f], 0);
+        const bool f1_do_kitty = f == 'P' && e.modos.protocolo_kitty;
+        if (par.quantos == 0 && !f1_do_kitty && st_sem_numero.d[f].tecla != NENHUMA)
+            return chave_linha(tamanho, st_sem_numero.d[f], 0);
         if (par.quantos == 1 && p1 == 2 && st_com_2.d[f].tecla != NENHUMA) return chave_linha(tamanho, st_com_2.d[f], 0);
         destino d = csi_letras.d[f];
         long m;

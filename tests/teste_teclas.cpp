@@ -299,6 +299,17 @@ TEST(respostas, oito_sob_o_nivel_2)
     EXPECT_EQ(le(127, 127, true), 8);
 }
 
+// A bare CSI P is st's Delete, but kitty's F1 once its protocol is pushed.
+TEST(respostas, csi_p_sob_o_protocolo_kitty)
+{
+    const std::string b = CSI + "P";
+    const auto* p = reinterpret_cast<const unsigned char*>(b.data());
+    modos_teclado kitty;
+    kitty.protocolo_kitty = true;
+    EXPECT_EQ(decodifica_tecla(p, b.size(), 0, 127).codigos[1], 83);
+    EXPECT_EQ(decodifica_tecla(p, b.size(), 0, 127, false, kitty).codigos[1], 59);
+}
+
 // A control string longer than the window is passed over whole, however
 // it is cut; one that breaks off lets the key that broke it through, and
 // one whose rest stops coming is given up after the sequence wait.

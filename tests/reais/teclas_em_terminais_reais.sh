@@ -1,0 +1,234 @@
+#!/usr/bin/env bash
+# teclas in real terminal emulators under Xvfb, typed into with real key
+# events (XTEST, as a keyboard does; xterm ignores events sent to a window).
+# For each terminal it types a table of keys and compares what teclas shows
+# with the codes each key must give. A key the terminal sends as another
+# key's bytes under every mode it has is listed for that terminal as one it
+# cannot tell apart; any other difference fails. It also checks that the
+# program's requests leave the cursor where it was.
+#
+#   teclas_em_terminais_reais.sh TECLAS [terminal...]   (xterm st kitty)
+set -uo pipefail
+teclas=$(readlink -f "$1")
+shift
+terminais=("$@")
+[ ${#terminais[@]} -gt 0 ] || terminais=(xterm st kitty)
+pasta=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$pasta"' EXIT
+
+# keysym (xdotool's name) and the codes it must give, one key a line; "-"
+# gives nothing (a lone modifier). Each key is followed by z, whose 122
+# marks where the next key's codes begin.
+tabela=$(cat <<'FIM'
+Up 0 72
+Down 0 80
+Left 0 75
+Right 0 77
+shift+Up 0 72
+ctrl+Up 0 141
+ctrl+Down 0 145
+ctrl+Left 0 115
+ctrl+Right 0 116
+alt+Up 0 152
+alt+Down 0 160
+alt+Left 0 155
+alt+Right 0 157
+Home 0 71
+End 0 79
+Prior 0 73
+Next 0 81
+Insert 0 82
+Delete 0 83
+ctrl+Home 0 119
+ctrl+End 0 117
+ctrl+Prior 0 132
+ctrl+Next 0 118
+ctrl+Delete 0 147
+shift+Home 0 71
+shift+End 0 79
+shift+Delete 0 83
+alt+Home 0 151
+alt+End 0 159
+alt+Delete 0 163
+F1 0 59
+F2 0 60
+F4 0 62
+F5 0 63
+F10 0 68
+F12 0 134
+shift+F1 0 84
+shift+F5 0 88
+ctrl+F1 0 94
+ctrl+F5 0 98
+alt+F2 0 105
+alt+F5 0 108
+Escape 27
+Tab 9
+shift+Tab 0 15
+Return 13
+BackSpace 8
+ctrl+Return 10
+ctrl+BackSpace 127
+ctrl+Tab 0 148
+ctrl+space 32
+ctrl+a 1
+alt+a 0 30
+alt+b 0 48
+alt+q 0 16
+alt+z 0 44
+alt+m 0 50
+alt+1 0 120
+alt+0 0 129
+alt+minus 0 130
+alt+equal 0 131
+alt+bracketleft 0 26
+alt+semicolon 0 39
+alt+comma 0 51
+alt+period 0 52
+alt+slash 0 53
+alt+BackSpace 0 14
+alt+Return 0 28
+alt+Tab 0 165
+alt+Escape 0 1
+KP_1 49
+KP_5 53
+KP_0 48
+KP_Enter 13
+KP_Add 43
+numlock-off -
+KP_End 0 79
+KP_Up 0 72
+KP_Begin 0 76
+ccedilla 231
+shift -
+ctrl -
+alt -
+FIM
+)
+
+# What a terminal cannot tell apart, under every mode it has: key, and why.
+declare -A ambiguas
+ambiguas[xterm]="
+alt+Return:kept by xterm (full screen)
+"
+ambiguas[st]="
+ctrl+Home:st sends Home's bytes with any modifier
+alt+Home:st sends Home's bytes with any modifier
+alt+End:st sends End's bytes with any modifier but Shift and Ctrl
+alt+Delete:st sends Delete's bytes with any modifier but Shift and Ctrl
+ctrl+Return:st sends CR, as Enter
+ctrl+BackSpace:st sends BS, as Ctrl+H
+ctrl+Tab:st sends TAB, as Tab
+ctrl+space:st sends NUL, as Ctrl+2
+"
+ambiguas[kitty]="
+ctrl+Tab:kept by kitty (next tab)
+"
+
+inicia_terminal() {  # terminal, command file
+    local comando=$2
+    case $1 in
+    xterm) xterm -class BissextosReal -geometry 80x24 -e bash "$comando" & ;;
+    st) st -c BissextosReal -g 80x24 -e bash "$comando" & ;;
+    kitty) LIBGL_ALWAYS_SOFTWARE=1 kitty --class BissextosReal -o allow_remote_control=no \
+               -o confirm_os_window_close=0 bash "$comando" >/dev/null 2>&1 & ;;
+    esac
+}
+
+falhas=0
+exibicao=97
+for terminal in "${terminais[@]}"; do
+    exibicao=$((exibicao + 1))
+    export DISPLAY=:$exibicao
+    Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    saida=$pasta/$terminal.codigos
+    posicoes=$pasta/$terminal.cursor
+    # Inside the terminal: the cursor position before and after teclas,
+    # which writes its codes to a file, not to the screen.
+    cat > "$pasta/$terminal.sh" <<EOF
+export LC_ALL=C.UTF-8
+cursor() { stty raw -echo; printf '\033[6n' > /dev/tty; IFS= read -r -d R p < /dev/tty; stty sane; printf '%s\n' "\${p#*[}" >> "$posicoes"; }
+printf 'linha de antes\r\n   x'
+cursor
+"$teclas" > "$saida" 2> "$pasta/$terminal.erros"
+cursor
+sleep 2
+EOF
+    inicia_terminal "$terminal" "$pasta/$terminal.sh"
+    janela=$(timeout 30 xdotool search --sync --class BissextosReal | head -1)
+    if [ -z "$janela" ]; then
+        echo "$terminal: its window did not appear"; falhas=$((falhas + 1)); continue
+    fi
+    xdotool windowfocus --sync "$janela" 2>/dev/null || xdotool windowactivate --sync "$janela"
+    sleep 1.5  # the shell, the cursor report, teclas and its requests
+    while read -r tecla resto; do
+        [ -z "$tecla" ] && continue
+        if [ "$tecla" = numlock-off ]; then
+            # the keypad's other keys: Num Lock off, whatever xdotool left it as
+            xset q | grep -q 'Num Lock: *on' && xdotool key Num_Lock
+            continue
+        fi
+        # apart by more than the Escape wait, or Escape and z are Alt+z
+        xdotool key --clearmodifiers "$tecla"
+        sleep 0.06
+        # Alt+[ is ESC [, the start of a sequence, until its 500 ms are up
+        [ "$tecla" = alt+bracketleft ] && sleep 0.6
+        xdotool key z
+        sleep 0.03
+    done <<< "$tabela"
+    xdotool key ctrl+c
+    for _ in $(seq 50); do [ "$(wc -l < "$posicoes" 2>/dev/null || echo 0)" -ge 2 ] && break; sleep 0.1; done
+
+    # The codes shown, cut at each marker into what each key gave (a 0 and
+    # its second code stay together).
+    mapfile -t numeros < <(grep -v '^$' "$saida" 2>/dev/null)
+    por_tecla=()
+    atual=""
+    for ((k = 0; k < ${#numeros[@]}; k++)); do
+        n=${numeros[k]}
+        if [ "$n" = 0 ] && [ $((k + 1)) -lt ${#numeros[@]} ]; then
+            k=$((k + 1)); n="0 ${numeros[k]}"
+        elif [ "$n" = 122 ]; then
+            por_tecla+=("$atual"); atual=""; continue
+        fi
+        atual=${atual:+$atual }$n
+    done
+    certas=0 total=0 k=0
+    erradas=""
+    while read -r tecla resto; do
+        [ -z "$tecla" ] || [ "$tecla" = numlock-off ] && continue
+        total=$((total + 1))
+        [ "$resto" = "-" ] && resto=""
+        visto=${por_tecla[k]-"(nothing at all)"}
+        k=$((k + 1))
+        if [ "$visto" = "$resto" ]; then certas=$((certas + 1)); continue; fi
+        erradas+="$tecla: gave '$visto', must give '$resto'"$'\n'
+    done <<< "$tabela"
+    echo "== $terminal: $certas of $total keys right"
+    inesperadas=0
+    while IFS= read -r linha; do
+        [ -z "$linha" ] && continue
+        tecla=${linha%%:*}
+        if [[ "${ambiguas[$terminal]}" == *$'\n'"$tecla:"* ]]; then
+            motivo=${ambiguas[$terminal]#*$'\n'"$tecla:"}
+            echo "   cannot tell apart: $linha (${motivo%%$'\n'*})"
+        else
+            echo "   WRONG: $linha"
+            inesperadas=$((inesperadas + 1))
+        fi
+    done <<< "$erradas"
+    [ "$inesperadas" -eq 0 ] || falhas=$((falhas + 1))
+    if [ "$(sed -n 1p "$posicoes" 2>/dev/null)" != "$(sed -n 2p "$posicoes" 2>/dev/null)" ] ||
+       [ ! -s "$posicoes" ]; then
+        echo "   WRONG: the cursor moved: $(tr '\n' ' ' < "$posicoes" 2>/dev/null)"
+        falhas=$((falhas + 1))
+    else
+        echo "   cursor where it was: $(sed -n 1p "$posicoes")"
+    fi
+    [ -s "$pasta/$terminal.erros" ] && cat "$pasta/$terminal.erros"
+    kill %% 2>/dev/null
+    pkill -f "Xvfb $DISPLAY" 2>/dev/null
+    wait 2>/dev/null
+done
+exit $((falhas > 0))
