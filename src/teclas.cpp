@@ -2,98 +2,21 @@
 //
 // Codes follow the PC BIOS keyboard numbering: a key with a character gives
 // that character's code; a key without one (arrows, F-keys, Alt with a key)
-// gives 0 and then a second code. What each key gives is data: one row per
-// key with a column per deciding modifier, and tables from the final byte or
-// number of a sequence to its key. The code below only walks the ECMA-48
-// grammar to find which row and which modifiers a run of bytes names.
+// gives 0 and then a second code. What each key gives is data: the rows of
+// teclas_linhas.h, and here the tables from the final byte or number of a
+// sequence to its key. The code below only walks the ECMA-48 grammar to
+// find which row and which modifiers a run of bytes names.
 #include "teclas.h"
+#include "teclas_linhas.h"
 
 #include <algorithm>
 #include <iterator>
 
 namespace {
 
+using namespace linhas_de_teclas;
+
 constexpr unsigned char ESC = 0x1b;
-
-// Modifier bits, as the xterm parameter encodes them (value = 1 + bits).
-constexpr int SHIFT = 1;
-constexpr int ALT = 2;
-constexpr int CTRL = 4;
-
-// A cell says what one key gives under one modifier: a single code, two
-// codes (0 and then the cell's low bits), or nothing at all.
-constexpr int NADA = -1;
-constexpr int DUPLO = 1 << 24;
-constexpr int duplo(int segundo) { return DUPLO | segundo; }
-
-// Alt decides first, then Ctrl, then Shift.
-constexpr int coluna(int mods)
-{
-    if (mods & ALT) return 3;
-    if (mods & CTRL) return 2;
-    if (mods & SHIFT) return 1;
-    return 0;
-}
-
-// Keys with a row of their own.
-enum especial : unsigned char {
-    CIMA, BAIXO, ESQUERDA, DIREITA, INICIO, FIM, PGUP, PGDN, INSERT, DELETE,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    TAB, ENTER, ESCAPE, BACKSPACE,
-    KP5, KP_ENTER, KP_MENOS, KP_MAIS, KP_VEZES, KP_BARRA,
-    KP_0, KP_1, KP_2, KP_3, KP_4, KP_5, KP_6, KP_7, KP_8, KP_9,
-    KP_PONTO, KP_VIRGULA, KP_IGUAL, KP_ESPACO,
-    NENHUMA
-};
-
-struct linha {
-    int celula[4];  // plain, Shift, Ctrl, Alt
-};
-
-// What each key gives, in the order of `especial`.
-constexpr linha linhas[] = {
-    {{duplo(72), duplo(72), duplo(141), duplo(152)}},   // Up
-    {{duplo(80), duplo(80), duplo(145), duplo(160)}},   // Down
-    {{duplo(75), duplo(75), duplo(115), duplo(155)}},   // Left
-    {{duplo(77), duplo(77), duplo(116), duplo(157)}},   // Right
-    {{duplo(71), duplo(71), duplo(119), duplo(151)}},   // Home
-    {{duplo(79), duplo(79), duplo(117), duplo(159)}},   // End
-    {{duplo(73), duplo(73), duplo(132), duplo(153)}},   // Page Up
-    {{duplo(81), duplo(81), duplo(118), duplo(161)}},   // Page Down
-    {{duplo(82), duplo(82), duplo(146), duplo(162)}},   // Insert
-    {{duplo(83), duplo(83), duplo(147), duplo(163)}},   // Delete
-    {{duplo(59), duplo(84), duplo(94), duplo(104)}},    // F1
-    {{duplo(60), duplo(85), duplo(95), duplo(105)}},    // F2
-    {{duplo(61), duplo(86), duplo(96), duplo(106)}},    // F3
-    {{duplo(62), duplo(87), duplo(97), duplo(107)}},    // F4
-    {{duplo(63), duplo(88), duplo(98), duplo(108)}},    // F5
-    {{duplo(64), duplo(89), duplo(99), duplo(109)}},    // F6
-    {{duplo(65), duplo(90), duplo(100), duplo(110)}},   // F7
-    {{duplo(66), duplo(91), duplo(101), duplo(111)}},   // F8
-    {{duplo(67), duplo(92), duplo(102), duplo(112)}},   // F9
-    {{duplo(68), duplo(93), duplo(103), duplo(113)}},   // F10
-    {{duplo(133), duplo(135), duplo(137), duplo(139)}}, // F11
-    {{duplo(134), duplo(136), duplo(138), duplo(140)}}, // F12
-    {{9, duplo(15), duplo(148), duplo(165)}},           // Tab
-    {{13, 13, 10, duplo(28)}},                          // Enter
-    {{27, 27, 27, duplo(1)}},                           // Escape
-    {{8, 8, 127, duplo(14)}},                           // Backspace
-    {{duplo(76), '5', duplo(143), NADA}},               // keypad 5, Num Lock off
-    {{13, 13, 10, duplo(166)}},                         // keypad Enter
-    {{'-', '-', duplo(142), duplo(74)}},                // keypad -
-    {{'+', '+', duplo(144), duplo(78)}},                // keypad +
-    {{'*', '*', duplo(150), duplo(55)}},                // keypad *
-    {{'/', '/', duplo(149), duplo(164)}},               // keypad /
-    {{'0', '0', NADA, NADA}}, {{'1', '1', NADA, NADA}}, {{'2', '2', NADA, NADA}},
-    {{'3', '3', NADA, NADA}}, {{'4', '4', NADA, NADA}}, {{'5', '5', NADA, NADA}},
-    {{'6', '6', NADA, NADA}}, {{'7', '7', NADA, NADA}}, {{'8', '8', NADA, NADA}},
-    {{'9', '9', NADA, NADA}},                           // keypad digits, Num Lock on
-    {{'.', '.', NADA, NADA}},                           // keypad .
-    {{',', ',', NADA, NADA}},                           // keypad ,
-    {{'=', '=', NADA, NADA}},                           // keypad =
-    {{' ', ' ', ' ', ' '}},                             // keypad space
-};
-static_assert(sizeof linhas / sizeof linhas[0] == NENHUMA);
 
 // A key named by a sequence, with the modifiers the sequence itself implies.
 struct destino {
@@ -178,62 +101,6 @@ constexpr especial kitty_numerico[] = {
     KP_PONTO, KP_BARRA, KP_VEZES, KP_MENOS, KP_MAIS, KP_ENTER, KP_IGUAL, KP_VIRGULA,
     ESQUERDA, DIREITA, CIMA, BAIXO, PGUP, PGDN, INICIO, FIM, INSERT, DELETE, KP5,
 };
-
-// What Ctrl and Alt give with an ASCII character. The BIOS numbers Alt with
-// a letter by the key's scan code, which runs along the keyboard's rows.
-struct tabelas_ascii {
-    int ctrl[128];
-    int alt[128];
-};
-
-constexpr tabelas_ascii monta_ascii()
-{
-    tabelas_ascii t{};
-    for (int c = 0; c < 128; ++c) t.ctrl[c] = t.alt[c] = NADA;
-    const char* fileiras[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    const int primeiro[] = {16, 30, 44};
-    for (int f = 0; f < 3; ++f)
-        for (int k = 0; fileiras[f][k]; ++k) {
-            int letra = fileiras[f][k];
-            int codigo = duplo(primeiro[f] + k);
-            t.alt[letra] = t.alt[letra - 32] = codigo;
-            t.alt[letra & 31] = codigo;  // ESC with Ctrl+letter: Alt decides
-            t.ctrl[letra] = t.ctrl[letra - 32] = letra & 31;
-        }
-    const char* fila_digitos = "1234567890-=";
-    for (int k = 0; fila_digitos[k]; ++k) t.alt[int(fila_digitos[k])] = duplo(120 + k);
-    const struct { char c; int alt; } pontuacao[] = {
-        {'[', 26}, {']', 27}, {';', 39}, {'\'', 40}, {'`', 41}, {'\\', 43},
-        {',', 51}, {'.', 52}, {'/', 53},
-    };
-    for (auto p : pontuacao) t.alt[int(p.c)] = duplo(p.alt);
-    t.alt[int(' ')] = ' ';
-    const struct { char c; int ctrl; } controle[] = {
-        {'2', duplo(3)}, {'@', duplo(3)}, {'6', 30}, {'^', 30}, {'-', 31}, {'_', 31},
-        {'[', 27}, {']', 29}, {'\\', 28}, {' ', ' '},
-    };
-    for (auto p : controle) t.ctrl[int(p.c)] = p.ctrl;
-    return t;
-}
-constexpr tabelas_ascii ascii = monta_ascii();
-
-// The cell for a character key `c` typed with `mods`.
-int celula_caractere(long c, int mods)
-{
-    switch (c) {
-    case 8: case 127: return linhas[BACKSPACE].celula[coluna(mods)];
-    case 9: return linhas[TAB].celula[coluna(mods)];
-    case 13: return linhas[ENTER].celula[coluna(mods)];
-    case 27: return linhas[ESCAPE].celula[coluna(mods)];
-    }
-    if (c <= 0 || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) return NADA;
-    switch (coluna(mods)) {
-    case 3: return c < 128 ? ascii.alt[c] : NADA;
-    case 2: return c < 128 ? ascii.ctrl[c] : NADA;
-    case 1: return c >= 'a' && c <= 'z' ? int(c - 32) : int(c);
-    default: return int(c);
-    }
-}
 
 // What a run of bytes names, before it is turned into codes.
 struct tecla_interna {

@@ -1,0 +1,153 @@
+// Windows key records to codes, by tables: the same codes as the terminal's
+// bytes give for the same keys.
+#include "registro_tecla.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace ec = estado_controle;
+
+constexpr std::uint32_t SH = ec::shift, CT = ec::ctrl_esquerdo, AL = ec::alt_esquerdo, GR = ec::estendida,
+                        NL = ec::num_lock, CL = ec::caps_lock;
+
+std::vector<int> codigos(const registro_tecla& r)
+{
+    traducao_registro t = traduz_registro(r);
+    std::vector<int> v;
+    for (int k = 0; k < t.vezes; ++k) v.insert(v.end(), t.codigos, t.codigos + t.quantos);
+    return v;
+}
+
+registro_tecla tecla(std::uint16_t vk, char16_t u = 0, std::uint32_t estado = 0)
+{
+    registro_tecla r;
+    r.tecla_virtual = vk;
+    r.unidade = u;
+    r.estado = estado;
+    return r;
+}
+
+TEST(registro_tecla, cada_tecla_e_modificador)
+{
+    using v = std::vector<int>;
+    const struct { const char* nome; registro_tecla r; v esperado; } casos[] = {
+        {"a", tecla('A', 'a'), {'a'}},
+        {"shift+a", tecla('A', 'A', SH), {'A'}},
+        {"caps lock nao decide", tecla('A', 'A', CL | NL), {'A'}},
+        {"ctrl+a", tecla('A', 1, CT), {1}},
+        {"ctrl+shift+a", tecla('A', 1, CT | SH), {1}},
+        {"alt+b", tecla('B', 'b', AL), {0, 48}},
+        {"alt+shift+b", tecla('B', 'B', AL | SH), {0, 48}},
+        {"alt direito+q", tecla('Q', 'q', ec::alt_direito), {0, 16}},
+        {"alt+1", tecla('1', '1', AL), {0, 120}},
+        {"alt+menos", tecla(0xbd, '-', AL), {0, 130}},
+        {"alt+ponto e virgula", tecla(0xba, ';', AL), {0, 39}},
+        {"alt+barra invertida", tecla(0xdc, '\\', AL), {0, 43}},
+        {"ctrl+2", tecla('2', 0, CT), {0, 3}},
+        {"ctrl+6", tecla('6', 30, CT), {30}},
+        {"ctrl+colchete", tecla(0xdb, 27, CT), {27}},
+        {"ctrl+espaco", tecla(0x20, ' ', CT), {32}},
+        {"alt+espaco", tecla(0x20, ' ', AL), {32}},
+        {"digito", tecla('7', '7'), {'7'}},
+        {"shift+1", tecla('1', '!', SH), {'!'}},
+        {"cedilha", tecla(0xba, u'\u00e7'), {0xe7}},
+        {"seta cinza", tecla(0x26, 0, GR), {0, 72}},
+        {"shift+seta", tecla(0x26, 0, GR | SH), {0, 72}},
+        {"ctrl+esquerda", tecla(0x25, 0, GR | CT), {0, 115}},
+        {"ctrl+alt+cima", tecla(0x26, 0, GR | CT | AL), {0, 152}},
+        {"home cinza", tecla(0x24, 0, GR), {0, 71}},
+        {"ctrl+end", tecla(0x23, 0, GR | CT), {0, 117}},
+        {"alt+pgdn", tecla(0x22, 0, GR | AL), {0, 161}},
+        {"insert", tecla(0x2d, 0, GR), {0, 82}},
+        {"ctrl+delete", tecla(0x2e, 0, GR | CT), {0, 147}},
+        {"alt+delete cinza", tecla(0x2e, 0, GR | AL), {0, 163}},
+        {"f1", tecla(0x70), {0, 59}},
+        {"shift+f2", tecla(0x71, 0, SH), {0, 85}},
+        {"ctrl+f10", tecla(0x79, 0, CT), {0, 103}},
+        {"alt+f12", tecla(0x7b, 0, AL), {0, 140}},
+        {"f11", tecla(0x7a), {0, 133}},
+        {"f13 nao tem codigo", tecla(0x7c), {}},
+        {"escape (o caractere 0 no wine)", tecla(0x1b, 0), {27}},
+        {"alt+escape", tecla(0x1b, 27, AL), {0, 1}},
+        {"tab", tecla(0x09, 9), {9}},
+        {"shift+tab", tecla(0x09, 9, SH), {0, 15}},
+        {"ctrl+tab", tecla(0x09, 9, CT), {0, 148}},
+        {"alt+tab", tecla(0x09, 9, AL), {0, 165}},
+        {"enter", tecla(0x0d, 13), {13}},
+        {"ctrl+enter", tecla(0x0d, 10, CT), {10}},
+        {"alt+enter", tecla(0x0d, 13, AL), {0, 28}},
+        {"enter do teclado numerico", tecla(0x0d, 13, GR), {13}},
+        {"alt+enter do teclado numerico", tecla(0x0d, 13, GR | AL), {0, 166}},
+        {"backspace", tecla(0x08, 8), {8}},
+        {"ctrl+backspace", tecla(0x08, 127, CT), {127}},
+        {"alt+backspace", tecla(0x08, 8, AL), {0, 14}},
+        // the keypad: digits with Num Lock on, its navigation keys with it off
+        {"kp 1", tecla(0x61, '1', NL), {'1'}},
+        {"kp 0", tecla(0x60, '0', NL), {'0'}},
+        {"kp end", tecla(0x23), {0, 79}},
+        {"kp cima", tecla(0x26), {0, 72}},
+        {"shift+kp cima: o digito", tecla(0x26, 0, SH), {'8'}},
+        {"ctrl+kp cima", tecla(0x26, 0, CT), {0, 141}},
+        {"alt+kp cima: nada", tecla(0x26, 0, AL), {}},
+        {"kp 5 sem num lock", tecla(0x0c), {0, 76}},
+        {"ctrl+kp 5", tecla(0x0c, 0, CT), {0, 143}},
+        {"kp del", tecla(0x2e), {0, 83}},
+        {"kp ponto", tecla(0x6e, '.', NL), {'.'}},
+        {"kp virgula do layout", tecla(0x6e, ',', NL), {','}},
+        {"kp mais", tecla(0x6b, '+'), {'+'}},
+        {"ctrl+kp mais", tecla(0x6b, '+', CT), {0, 144}},
+        {"alt+kp barra", tecla(0x6f, '/', GR | AL), {0, 164}},
+        {"kp vezes", tecla(0x6a, '*'), {'*'}},
+        // AltGr types its character; left Ctrl with left Alt is Alt
+        {"altgr+q: @", tecla('Q', '@', ec::alt_direito | ec::ctrl_esquerdo), {'@'}},
+        {"altgr+e: euro", tecla('E', u'\u20ac', ec::alt_direito | ec::ctrl_esquerdo), {0x20ac}},
+        {"ctrl+alt+q esquerdos", tecla('Q', 0, ec::alt_esquerdo | ec::ctrl_esquerdo), {0, 16}},
+        // nothing: lone modifiers and locks, no key at all
+        {"shift sozinho", tecla(0x10, 0, SH), {}},
+        {"ctrl sozinho", tecla(0x11, 0, CT), {}},
+        {"alt sozinho", tecla(0x12, 0, AL), {}},
+        {"shift esquerdo", tecla(0xa0, 0, SH), {}},
+        {"caps lock", tecla(0x14, 0, CL), {}},
+        {"num lock", tecla(0x90, 0, NL), {}},
+        {"windows", tecla(0x5b), {}},
+        {"sem tecla nem caractere", tecla(0, 0), {}},
+        {"um caractere sem tecla", tecla(0, u'\u00e3'), {0xe3}},
+    };
+    for (const auto& c : casos) EXPECT_EQ(codigos(c.r), c.esperado) << c.nome;
+}
+
+TEST(registro_tecla, soltura_repeticao_e_pares_substitutos)
+{
+    registro_tecla solta = tecla('A', 'a');
+    solta.descida = false;
+    EXPECT_EQ(codigos(solta), std::vector<int>{});
+
+    registro_tecla repetida = tecla(0x26, 0, GR);
+    repetida.repeticoes = 3;
+    EXPECT_EQ(codigos(repetida), (std::vector<int>{0, 72, 0, 72, 0, 72}));
+    repetida.repeticoes = 0;  // a record that says 0 times is still the key once
+    EXPECT_EQ(codigos(repetida), (std::vector<int>{0, 72}));
+
+    // U+1F600 as its two halves, with a release between them
+    traducao_registro a = traduz_registro(tecla(0, 0xd83d));
+    EXPECT_EQ(a.quantos, 0);
+    EXPECT_EQ(a.alta_pendente, 0xd83d);
+    registro_tecla r = tecla(0, 0xd83d);
+    r.descida = false;
+    traducao_registro b = traduz_registro(r, a.alta_pendente);
+    EXPECT_EQ(b.alta_pendente, 0xd83d);
+    traducao_registro c = traduz_registro(tecla(0, 0xde00), b.alta_pendente);
+    ASSERT_EQ(c.quantos, 1);
+    EXPECT_EQ(c.codigos[0], 0x1f600);
+    EXPECT_EQ(c.alta_pendente, 0);
+    // a second half alone, or a first half followed by another key
+    EXPECT_EQ(traduz_registro(tecla(0, 0xde00)).quantos, 0);
+    traducao_registro d = traduz_registro(tecla('A', 'a'), 0xd83d);
+    EXPECT_EQ(d.codigos[0], 'a');
+    EXPECT_EQ(d.alta_pendente, 0);
+}
+
+} // namespace
