@@ -1,0 +1,15 @@
+#!/bin/sh
+# Runs a Windows program under wine with a console: inside a pseudo-terminal
+# that script(1) makes, since CI has no terminal. The wine prefix is the
+# build's own (wine-prefixo beside CMakeCache.txt), so nothing outside the
+# build folder is touched; wine's messages are off; LANG is UTF-8, without
+# which wine strips the console's bytes to 7 bits.
+set -eu
+pasta=$(cd "$(dirname "$1")" && pwd)
+raiz=$pasta
+while [ "$raiz" != / ] && [ ! -f "$raiz/CMakeCache.txt" ]; do raiz=$(dirname "$raiz"); done
+[ -f "$raiz/CMakeCache.txt" ] || raiz=$pasta
+export WINEPREFIX="${WINEPREFIX:-$raiz/wine-prefixo}" WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8
+comando=wine
+for a in "$@"; do comando="$comando '$(printf '%s' "$a" | sed "s/'/'\\\\''/g")'"; done
+exec script -qec "$comando" /dev/null

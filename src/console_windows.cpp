@@ -1,0 +1,154 @@
+// getch on the Windows console.
+//
+// The console's input is a queue of key records, and its mode only decides
+// how they are read: keys typed ahead wait there as they were typed. The
+// key mode is line input, echo and processed input off; it is held, as on a
+// POSIX terminal, from the first date to the end, and the mode found is put
+// back at the end, on std::exit and on the console's close, logoff and
+// shutdown events. Records are read in bulk and translated a record at a
+// time (registro_tecla.h); the codes wait in a queue of their own.
+#include "console.h"
+
+#include "registro_tecla.h"
+
+#include <atomic>
+#include <cstddef>
+#include <vector>
+#include <windows.h>
+
+namespace {
+
+struct estado_console {
+    HANDLE entrada = INVALID_HANDLE_VALUE;  // CONIN$, whatever standard input is
+    DWORD salvo = 0;                        // the mode to put back
+    DWORD tecla = 0;                        // the key mode
+    // The control handler runs on a thread of its own: these two it reads.
+    std::atomic<bool> em_modo_tecla{false};
+    std::atomic<bool> tratador_instalado{false};
+    int retencoes = 0;
+    std::vector<int> fila;                  // codes read and not yet handed over
+    std::size_t proximo = 0;
+    char16_t alta_pendente = 0;             // half of a surrogate pair
+    bool fechado = false;                   // a read failed: no more keys
+};
+
+estado_console g;
+
+void poe_console_de_volta()
+{
+    if (g.em_modo_tecla.exchange(false)) SetConsoleMode(g.entrada, g.salvo);
+}
+
+// Ctrl+C reaches the program as an event when the console still treats it
+// as a signal (wine does, whatever the mode says): while the key mode is
+// held it is the key 3, put in the queue as the record a key press makes.
+// The other events end the process: the mode is put back first.
+BOOL WINAPI ao_evento(DWORD evento)
+{
+    if (evento == CTRL_C_EVENT && g.em_modo_tecla.load()) {
+        INPUT_RECORD r{};
+        r.EventType = KEY_EVENT;
+        r.Event.KeyEvent.bKeyDown = TRUE;
+        r.Event.KeyEvent.wRepeatCount = 1;
+        r.Event.KeyEvent.wVirtualKeyCode = 'C';
+        r.Event.KeyEvent.uChar.UnicodeChar = 3;
+        r.Event.KeyEvent.dwControlKeyState = LEFT_CTRL_PRESSED;
+        DWORD escritos = 0;
+        WriteConsoleInputW(g.entrada, &r, 1, &escritos);
+        return TRUE;
+    }
+    poe_console_de_volta();
+    return FALSE;  // what the system does with it: end the process
+}
+
+bool entra_modo_tecla()
+{
+    if (g.entrada == INVALID_HANDLE_VALUE || !GetConsoleMode(g.entrada, &g.salvo)) return false;
+    g.tecla = g.salvo & ~DWORD(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+    if (!g.tratador_instalado.exchange(true)) SetConsoleCtrlHandler(ao_evento, TRUE);
+    if (!SetConsoleMode(g.entrada, g.tecla)) return false;
+    g.em_modo_tecla = true;
+    return true;
+}
+
+void sai_modo_tecla() { poe_console_de_volta(); }
+
+// Reads what records wait (at least one) and queues their codes.
+bool le_mais()
+{
+    INPUT_RECORD registros[128];
+    DWORD n = 0;
+    // A blocking read: after a hang-up only a read fails, waits never end.
+    if (!ReadConsoleInputW(g.entrada, registros, DWORD(sizeof registros / sizeof registros[0]), &n)) {
+        g.fechado = true;
+        return false;
+    }
+    if (g.proximo == g.fila.size()) {
+        g.fila.clear();
+        g.proximo = 0;
+    }
+    for (DWORD k = 0; k < n; ++k) {
+        if (registros[k].EventType != KEY_EVENT) continue;  // mouse, focus, menu, size
+        const KEY_EVENT_RECORD& e = registros[k].Event.KeyEvent;
+        registro_tecla r;
+        r.descida = e.bKeyDown != 0;
+        r.repeticoes = e.wRepeatCount;
+        r.tecla_virtual = e.wVirtualKeyCode;
+        r.codigo_varredura = e.wVirtualScanCode;
+        r.unidade = char16_t(e.uChar.UnicodeChar);
+        r.estado = e.dwControlKeyState;
+        traducao_registro t = traduz_registro(r, g.alta_pendente);
+        g.alta_pendente = t.alta_pendente;
+        for (int vez = 0; vez < t.vezes; ++vez) g.fila.insert(g.fila.end(), t.codigos, t.codigos + t.quantos);
+    }
+    return true;
+}
+
+int proxima_tecla()
+{
+    while (g.proximo == g.fila.size())
+        if (g.fechado || !le_mais()) return -1;
+    return g.fila[g.proximo++];
+}
+
+// The console is opened before main runs and given back after it ends.
+struct abertura_console {
+    abertura_console()
+    {
+        g.entrada = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    }
+    ~abertura_console()
+    {
+        sai_modo_tecla();
+        g.retencoes = 0;
+        if (g.tratador_instalado.load()) SetConsoleCtrlHandler(ao_evento, FALSE);
+        if (g.entrada != INVALID_HANDLE_VALUE) CloseHandle(g.entrada);
+        g.entrada = INVALID_HANDLE_VALUE;
+    }
+} abertura;
+
+} // namespace
+
+int getch()
+{
+    if (g.proximo < g.fila.size()) return g.fila[g.proximo++];
+    if (g.entrada == INVALID_HANDLE_VALUE || g.fechado) return -1;
+    const bool so_esta_chamada = g.retencoes == 0;
+    if (so_esta_chamada && !entra_modo_tecla()) return -1;
+    int c = proxima_tecla();
+    if (so_esta_chamada) sai_modo_tecla();
+    return c;
+}
+
+bool retem_modo_tecla()
+{
+    if (g.retencoes == 0 && !entra_modo_tecla()) return false;
+    ++g.retencoes;
+    return true;
+}
+
+void solta_modo_tecla()
+{
+    if (g.retencoes > 0 && --g.retencoes == 0) sai_modo_tecla();
+}

@@ -1,0 +1,148 @@
+// The console layer on a real Windows console (wine's, in CI): exact key
+// records written into the console's input with WriteConsoleInputW, read
+// back through getch; the console's mode as it was after a getch outside a
+// hold; and bissextos.exe with its count from a Windows pipe and its keys
+// from the console.
+#include "console.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+namespace {
+
+HANDLE entrada_do_console()
+{
+    static HANDLE h = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+    return h;
+}
+
+INPUT_RECORD tecla(WORD vk, wchar_t c, DWORD estado = 0, bool descida = true, WORD vezes = 1)
+{
+    INPUT_RECORD r{};
+    r.EventType = KEY_EVENT;
+    r.Event.KeyEvent.bKeyDown = descida;
+    r.Event.KeyEvent.wRepeatCount = vezes;
+    r.Event.KeyEvent.wVirtualKeyCode = vk;
+    r.Event.KeyEvent.wVirtualScanCode = WORD(MapVirtualKeyW(vk, 0));
+    r.Event.KeyEvent.uChar.UnicodeChar = c;
+    r.Event.KeyEvent.dwControlKeyState = estado;
+    return r;
+}
+
+void injeta(const std::vector<INPUT_RECORD>& registros)
+{
+    DWORD escritos = 0;
+    ASSERT_TRUE(WriteConsoleInputW(entrada_do_console(), registros.data(), DWORD(registros.size()), &escritos));
+    ASSERT_EQ(escritos, registros.size());
+}
+
+// Key presses as the console gives them: each down and its release.
+std::vector<INPUT_RECORD> digitado(const std::string& texto)
+{
+    std::vector<INPUT_RECORD> v;
+    for (char c : texto) {
+        WORD vk = c >= '0' && c <= '9' ? WORD(c) : WORD(VkKeyScanW(wchar_t(c)) & 0xff);
+        v.push_back(tecla(vk, wchar_t(c)));
+        v.push_back(tecla(vk, wchar_t(c), 0, false));
+    }
+    return v;
+}
+
+TEST(console_windows, registros_exatos)
+{
+    FlushConsoleInputBuffer(entrada_do_console());
+    INPUT_RECORD rato{};
+    rato.EventType = MOUSE_EVENT;
+    INPUT_RECORD foco{};
+    foco.EventType = FOCUS_EVENT;
+    ASSERT_NO_FATAL_FAILURE(injeta({
+        tecla(VK_SHIFT, 0, SHIFT_PRESSED), tecla(VK_SHIFT, 0, 0, false),              // lone Shift
+        tecla('A', L'a'), tecla('A', L'a', 0, false),                                 // a, and its release
+        tecla(VK_CAPITAL, 0, CAPSLOCK_ON), tecla(VK_CAPITAL, 0, CAPSLOCK_ON, false),  // Caps Lock
+        tecla(VK_UP, 0, LEFT_CTRL_PRESSED | LEFT_ALT_PRESSED | ENHANCED_KEY),         // Ctrl+Alt+Up
+        tecla('Q', L'@', RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED),                      // AltGr+Q
+        rato, foco,
+        tecla(VK_RIGHT, 0, ENHANCED_KEY, true, 3),                                    // Right, repeated
+        tecla('2', 0, LEFT_CTRL_PRESSED),                                             // Ctrl+2
+        tecla(0, 0),                                                                  // no key at all
+        tecla(VK_ESCAPE, 0),                                                          // Escape: char 0
+        tecla('Z', L'z'),
+    }));
+    modo_tecla_retido modo;
+    ASSERT_TRUE(modo.retido);
+    std::vector<int> codigos;
+    for (int k = 0; k < 14; ++k) codigos.push_back(getch());
+    EXPECT_EQ(codigos, (std::vector<int>{'a', 0, 152, '@', 0, 77, 0, 77, 0, 77, 0, 3, 27, 'z'}));
+}
+
+// Outside a hold getch takes the key mode for the call only; inside one
+// the console has no line input, echo or processed input.
+TEST(console_windows, modo_devolvido)
+{
+    FlushConsoleInputBuffer(entrada_do_console());
+    DWORD antes = 0, durante = 0, depois = 0;
+    ASSERT_TRUE(GetConsoleMode(entrada_do_console(), &antes));
+    ASSERT_NO_FATAL_FAILURE(injeta(digitado("q")));
+    EXPECT_EQ(getch(), 'q');
+    ASSERT_TRUE(GetConsoleMode(entrada_do_console(), &depois));
+    EXPECT_EQ(antes, depois);
+    {
+        modo_tecla_retido modo;
+        ASSERT_TRUE(GetConsoleMode(entrada_do_console(), &durante));
+        EXPECT_EQ(durante & (ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT), 0u);
+    }
+    ASSERT_TRUE(GetConsoleMode(entrada_do_console(), &depois));
+    EXPECT_EQ(antes, depois);
+}
+
+std::string le_tudo(HANDLE h)
+{
+    std::string s;
+    char buf[4096];
+    DWORD n = 0;
+    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) s.append(buf, n);
+    return s;
+}
+
+// The count from a Windows pipe, the dates from the console: a pipe on the
+// Linux side would never reach wine's console input.
+TEST(console_windows, contagem_de_um_pipe_e_teclas_do_console)
+{
+    FlushConsoleInputBuffer(entrada_do_console());
+    SECURITY_ATTRIBUTES herdavel{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE entrada_le, entrada_escreve, saida_le, saida_escreve;
+    ASSERT_TRUE(CreatePipe(&entrada_le, &entrada_escreve, &herdavel, 0));
+    ASSERT_TRUE(CreatePipe(&saida_le, &saida_escreve, &herdavel, 0));
+    SetHandleInformation(entrada_escreve, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(saida_le, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW inicio{};
+    inicio.cb = sizeof inicio;
+    inicio.dwFlags = STARTF_USESTDHANDLES;
+    inicio.hStdInput = entrada_le;
+    inicio.hStdOutput = saida_escreve;
+    inicio.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    std::wstring linha = BISSEXTOS_EXE_W;
+    PROCESS_INFORMATION processo{};
+    ASSERT_TRUE(CreateProcessW(nullptr, linha.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &inicio, &processo));
+    CloseHandle(entrada_le);
+    CloseHandle(saida_escreve);
+    DWORD escritos = 0;
+    ASSERT_TRUE(WriteFile(entrada_escreve, "1\r\n", 3, &escritos, nullptr));
+    CloseHandle(entrada_escreve);
+    ASSERT_NO_FATAL_FAILURE(injeta(digitado("31022000" "29022000" "x")));
+    std::string saida = le_tudo(saida_le);
+    CloseHandle(saida_le);
+    ASSERT_EQ(WaitForSingleObject(processo.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD codigo = 99;
+    GetExitCodeProcess(processo.hProcess, &codigo);
+    CloseHandle(processo.hProcess);
+    CloseHandle(processo.hThread);
+    EXPECT_EQ(codigo, 0u);
+    EXPECT_EQ(saida, "\r\nDigite o numero de datas\r\nDigite a data 1 :31/02/2000\r\n\r\nDigite a data 1 :29/02/2000"
+                     "\r\n\r\nBisextos: 1\r\nNao bisextos: 0");
+}
+
+} // namespace
