@@ -9,7 +9,9 @@ pasta=$(cd "$(dirname "$1")" && pwd)
 raiz=$pasta
 while [ "$raiz" != / ] && [ ! -f "$raiz/CMakeCache.txt" ]; do raiz=$(dirname "$raiz"); done
 [ -f "$raiz/CMakeCache.txt" ] || raiz=$pasta
-export WINEPREFIX="${WINEPREFIX:-$raiz/wine-prefixo}" WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8
+# (no .NET or HTML engine: a new prefix would offer to download them)
+export WINEPREFIX="${WINEPREFIX:-$raiz/wine-prefixo}" WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+    WINEDLLOVERRIDES="mscoree,mshtml="
 comando=wine
 for a in "$@"; do comando="$comando '$(printf '%s' "$a" | sed "s/'/'\\\\''/g")'"; done
 exec script -qec "$comando" /dev/null

@@ -1,0 +1,189 @@
+// bissextos.exe under wine, on a pseudo-terminal, as a person at a terminal
+// uses it. Wine draws its console on the terminal in its own way (the
+// cursor hidden and shown around each write, spaces as cursor moves, CR CR
+// LF), so what is compared is the screen those bytes draw; and wine keeps
+// the bell from the terminal, so the bells are counted on standard output
+// when it is a pipe.
+#include "terminal.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const std::string pasta = PASTA_WINDOWS;
+
+opcoes_terminal sob_wine()
+{
+    opcoes_terminal o;
+    o.argumentos = {pasta + "/bissextos.exe"};
+    o.ambiente = {"WINEPREFIX=" + pasta + "/wine-prefixo", "WINEDEBUG=-all", "LANG=C.UTF-8", "LC_ALL=C.UTF-8",
+                  "WINEDLLOVERRIDES=mscoree,mshtml="};
+    return o;
+}
+
+// The screen a run of terminal bytes draws, as lines without their trailing
+// blanks: enough of ECMA-48 for what wine writes.
+std::string tela(const std::string& bytes)
+{
+    std::vector<std::string> linhas(1);
+    std::size_t l = 0, c = 0;
+    auto poe = [&](char ch) {
+        std::string& s = linhas[l];
+        if (s.size() <= c) s.resize(c + 1, ' ');
+        s[c++] = ch;
+    };
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char b = bytes[i];
+        if (b == '\r') c = 0;
+        else if (b == '\n') {
+            if (++l == linhas.size()) linhas.emplace_back();
+        } else if (b == '\b') {
+            if (c > 0) --c;
+        } else if (b == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+            std::size_t j = i + 2;
+            while (j < bytes.size() && (bytes[j] < 0x40 || bytes[j] > 0x7e)) ++j;
+            if (j == bytes.size()) break;
+            const std::string par = bytes.substr(i + 2, j - i - 2);
+            const int n = par.empty() || par[0] == '?' ? 1 : std::max(1, std::atoi(par.c_str()));
+            switch (bytes[j]) {
+            case 'C': c += std::size_t(n); break;
+            case 'D': c = c >= std::size_t(n) ? c - std::size_t(n) : 0; break;
+            case 'K': if (linhas[l].size() > c) linhas[l].resize(c); break;
+            case 'H': {
+                std::size_t linha = std::size_t(std::max(1, std::atoi(par.c_str()))) - 1;
+                std::size_t pv = par.find(';');
+                c = pv == std::string::npos ? 0 : std::size_t(std::max(1, std::atoi(par.c_str() + pv + 1))) - 1;
+                while (linhas.size() <= linha) linhas.emplace_back();
+                l = linha;
+                break;
+            }
+            default: break;  // colours, the cursor's visibility
+            }
+            i = j;
+        } else if (b == '\a') {
+        } else if (static_cast<unsigned char>(b) >= 0x20) {
+            poe(b);
+        }
+    }
+    std::string r;
+    for (std::string& s : linhas) {
+        while (!s.empty() && s.back() == ' ') s.pop_back();
+        r += s + "\n";
+    }
+    while (r.size() >= 2 && r[r.size() - 1] == '\n' && r[r.size() - 2] == '\n') r.pop_back();
+    return r;
+}
+
+bool espera_na_tela(terminal_teste& t, const std::string& texto, int ms = 30000)
+{
+    for (int k = 0; k < ms / 50; ++k) {
+        if (tela(t.saida).find(texto) != std::string::npos) return true;
+        bombeia(t, 50);
+        if (t.terminou) break;
+    }
+    return tela(t.saida).find(texto) != std::string::npos;
+}
+
+struct programa_sob_wine {
+    terminal_teste t;
+    explicit programa_sob_wine(const opcoes_terminal& o = sob_wine()) : t(inicia_terminal("wine", o)) {}
+    ~programa_sob_wine() { encerra(t); }
+};
+
+// The dialogue's example, key by key, with an impossible date asked again.
+TEST(wine, o_exemplo_do_dialogo)
+{
+    programa_sob_wine p;
+    auto& t = p.t;
+    ASSERT_TRUE(espera_na_tela(t, "Digite o numero de datas"));
+    ASSERT_TRUE(digita(t, "2\r"));
+    ASSERT_TRUE(espera_na_tela(t, "Digite a data 1 :"));
+    ASSERT_TRUE(digita(t, "29022001"));
+    ASSERT_TRUE(espera_na_tela(t, "29/02/2001\n\nDigite a data 1 :"));
+    ASSERT_TRUE(digita(t, "29022000"));
+    ASSERT_TRUE(espera_na_tela(t, "Digite a data 2 :"));
+    ASSERT_TRUE(digita(t, "01012023"));
+    ASSERT_TRUE(espera_na_tela(t, "Nao bisextos: 1"));
+    ASSERT_TRUE(digita(t, "x"));
+    ASSERT_TRUE(espera_fim(t, 30000));
+    EXPECT_EQ(codigo_de_saida(t), 0);
+    EXPECT_NE(tela(t.saida).find("\nDigite o numero de datas2\n\nDigite a data 1 :29/02/2001\n\n"
+                                 "Digite a data 1 :29/02/2000\n\nDigite a data 2 :01/01/2023\n\n"
+                                 "Bisextos: 1\nNao bisextos: 1"),
+              std::string::npos)
+        << tela(t.saida);
+}
+
+// Backspace over the slash takes the digit before it too; an arrow and F1
+// only ring; Alt+B gives 0 and then 48, which types a 0.
+TEST(wine, campo_com_backspace_setas_e_alt_b)
+{
+    programa_sob_wine p;
+    auto& t = p.t;
+    ASSERT_TRUE(espera_na_tela(t, "Digite o numero de datas"));
+    ASSERT_TRUE(digita(t, "1\r"));
+    ASSERT_TRUE(espera_na_tela(t, "Digite a data 1 :"));
+    ASSERT_TRUE(digita(t, "12"));
+    ASSERT_TRUE(espera_na_tela(t, "Digite a data 1 :12/"));
+    ASSERT_TRUE(digita(t, "\x7f"));
+    ASSERT_TRUE(espera_na_tela(t, "Digite a data 1 :1\n"));
+    ASSERT_TRUE(digita(t, "\x1b[A" "\x1bOP" "\x1b" "b"));
+    ASSERT_TRUE(espera_na_tela(t, "Digite a data 1 :10/"));
+    ASSERT_TRUE(digita(t, "102024"));
+    ASSERT_TRUE(espera_na_tela(t, "10/10/2024\n\nBisextos: 1\nNao bisextos: 0"));
+    ASSERT_TRUE(digita(t, "x"));
+    ASSERT_TRUE(espera_fim(t, 30000));
+    EXPECT_EQ(codigo_de_saida(t), 0);
+}
+
+// The same keys with standard output on a pipe, where the bells can be
+// counted: one for the arrow's 0, one for its 72, two for F1, one for Alt+B's 0.
+TEST(wine, sinos_contados_num_pipe)
+{
+    opcoes_terminal o = sob_wine();
+    o.saida_por_pipe = true;
+    programa_sob_wine p(o);
+    auto& t = p.t;
+    // Until wine takes the terminal, the terminal's line mode edits what is
+    // typed (its Enter would reach wine as a line feed): wait for that.
+    ASSERT_TRUE(espera_modo(t, false, 30000));
+    ASSERT_TRUE(digita(t, "1\r"));
+    bombeia(t, 500);
+    ASSERT_TRUE(digita(t, "1\x1b[A"));
+    bombeia(t, 300);
+    ASSERT_TRUE(digita(t, "\x1bOP"));
+    bombeia(t, 300);
+    ASSERT_TRUE(digita(t, "\x1b" "b"));
+    bombeia(t, 300);
+    ASSERT_TRUE(digita(t, "102024x"));
+    ASSERT_TRUE(espera_fim(t, 30000));
+    EXPECT_EQ(codigo_de_saida(t), 0);
+    std::string saida;
+    char buf[4096];
+    for (ssize_t k; (k = read(t.saida_pipe, buf, sizeof buf)) > 0;) saida.append(buf, std::size_t(k));
+    EXPECT_NE(saida.find("Digite a data 1 :1\a\a\a\a\a0/10/2024"), std::string::npos) << saida;
+}
+
+// The count and the dates typed ahead, in one write.
+TEST(wine, contagem_e_datas_de_uma_vez)
+{
+    programa_sob_wine p;
+    auto& t = p.t;
+    ASSERT_TRUE(espera_na_tela(t, "Digite o numero de datas"));
+    ASSERT_TRUE(digita(t, "2\r" "15081999" "29022000"));
+    ASSERT_TRUE(espera_na_tela(t, "Nao bisextos: 1"));
+    EXPECT_NE(tela(t.saida).find("Digite a data 1 :15/08/1999\n\nDigite a data 2 :29/02/2000\n\n"
+                                 "Bisextos: 1\nNao bisextos: 1"),
+              std::string::npos)
+        << tela(t.saida);
+    ASSERT_TRUE(digita(t, "x"));
+    ASSERT_TRUE(espera_fim(t, 30000));
+    EXPECT_EQ(codigo_de_saida(t), 0);
+}
+
+} // namespace
