@@ -186,4 +186,78 @@ TEST(wine, contagem_e_datas_de_uma_vez)
     EXPECT_EQ(codigo_de_saida(t), 0);
 }
 
+// Ctrl+C during a date is the key 3, a bell; during the count it ends the
+// program as Windows ends it.
+TEST(wine, ctrl_c_numa_data_e_na_contagem)
+{
+    {
+        opcoes_terminal o = sob_wine();
+        o.saida_por_pipe = true;
+        programa_sob_wine p(o);
+        auto& t = p.t;
+        ASSERT_TRUE(espera_modo(t, false, 30000));
+        ASSERT_TRUE(digita(t, "1\r"));
+        bombeia(t, 500);
+        // Wine flushes the console's input when it turns Ctrl+C into its
+        // event, so the key before it goes in a write of its own.
+        ASSERT_TRUE(digita(t, "1"));
+        bombeia(t, 300);
+        ASSERT_TRUE(digita(t, "\x03"));
+        bombeia(t, 300);
+        ASSERT_TRUE(digita(t, "5082024x"));
+        ASSERT_TRUE(espera_fim(t, 30000));
+        EXPECT_EQ(codigo_de_saida(t), 0);
+        std::string saida;
+        char buf[4096];
+        for (ssize_t k; (k = read(t.saida_pipe, buf, sizeof buf)) > 0;) saida.append(buf, std::size_t(k));
+        EXPECT_NE(saida.find("Digite a data 1 :1\a5/08/2024"), std::string::npos) << saida;
+    }
+    {
+        programa_sob_wine p;
+        auto& t = p.t;
+        ASSERT_TRUE(espera_na_tela(t, "Digite o numero de datas"));
+        ASSERT_TRUE(digita(t, "1"));
+        bombeia(t, 300);
+        ASSERT_TRUE(digita(t, "\x03"));
+        // It ends (wine's default handler gives status 0, where Windows
+        // gives STATUS_CONTROL_C_EXIT), asking for no date.
+        ASSERT_TRUE(espera_fim(t, 30000));
+        EXPECT_EQ(tela(t.saida).find("Digite a data"), std::string::npos);
+    }
+}
+
+// A write that fails is reported, as on POSIX: here a full disk.
+TEST(wine, disco_cheio_e_falha)
+{
+    opcoes_terminal o = sob_wine();
+    o.saida_em = "/dev/full";
+    o.erros_por_pipe = true;
+    programa_sob_wine p(o);
+    auto& t = p.t;
+    ASSERT_TRUE(espera_fim(t, 30000));
+    EXPECT_EQ(codigo_de_saida(t), 1);
+    EXPECT_NE(t.saida_erros.find("bissextos: erro de escrita: "), std::string::npos) << t.saida_erros;
+}
+
+// The terminal hangs up during a date, with SIGHUP ignored: the read fails,
+// and the program ends with its message instead of waiting for ever.
+TEST(wine, terminal_que_desliga_durante_uma_data)
+{
+    opcoes_terminal o = sob_wine();
+    o.erros_por_pipe = true;
+    o.ignora_hangup = true;
+    programa_sob_wine p(o);
+    auto& t = p.t;
+    ASSERT_TRUE(espera_na_tela(t, "Digite o numero de datas"));
+    ASSERT_TRUE(digita(t, "1\r"));
+    ASSERT_TRUE(espera_na_tela(t, "Digite a data 1 :"));
+    close(t.escravo);
+    t.escravo = -1;
+    close(t.mestre);
+    t.mestre = -1;
+    ASSERT_TRUE(espera_fim(t, 30000));
+    EXPECT_EQ(codigo_de_saida(t), 1);
+    EXPECT_NE(t.saida_erros.find("teclado do terminal nao pode ser lido"), std::string::npos) << t.saida_erros;
+}
+
 } // namespace
