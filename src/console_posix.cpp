@@ -82,6 +82,7 @@ struct estado_console {
     bool pede_modos = false;                     // TERM names a terminal to ask
     volatile sig_atomic_t consultado = 0;        // the queries went out
     volatile sig_atomic_t respondido = 0;        // the answer to CSI c came, and every one before it
+    bool calado = false;                         // it did not answer within the wait: no more waits
     volatile sig_atomic_t tem_kitty = 0;         // kitty's protocol answered
     volatile sig_atomic_t nivel_anterior = -1;   // the modifyOtherKeys level it reported
     volatile sig_atomic_t meta_anterior = 0;     // mode 1036 as it was: 1 set, 2 reset, else unknown
@@ -435,7 +436,11 @@ void espera_respostas()
             }
         }
         const int resta = espera_respostas_ms - ms_desde(inicio);
-        if (resta <= 0 || g.fim == sizeof g.buf) return;
+        if (resta <= 0) {
+            g.calado = true;  // a terminal that answers nothing: the next ways out do not wait
+            return;
+        }
+        if (g.fim == sizeof g.buf) return;
         const int k = espera_bytes(resta);
         if (k < 0 && errno == EINTR) continue;
         if (k <= 0) return;
@@ -448,7 +453,7 @@ void espera_respostas()
 void sai_modo_tecla()
 {
     if (!g.quer_modo_tecla && !g.em_modo_tecla) return;
-    if (g.em_modo_tecla && g.consultado && !g.respondido) espera_respostas();
+    if (g.em_modo_tecla && g.consultado && !g.respondido && !g.calado) espera_respostas();
     sinais_bloqueados bloqueio;
     g.quer_modo_tecla = 0;
     poe_terminal_de_volta();

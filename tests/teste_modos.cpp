@@ -151,4 +151,25 @@ TEST(modos, sinais_devolvem_os_modos)
     }
 }
 
+// A getch outside a hold takes the modes for the call and puts them back
+// before it returns; the terminal is asked only once, and one that answers
+// nothing is waited for only once.
+TEST(modos, getch_fora_de_retencao)
+{
+    opcoes_terminal o;
+    o.ambiente.push_back("TERM=xterm");
+    terminal_teste t = inicia_terminal(GETCH_AVULSO, o);
+    ASSERT_TRUE(digita(t, "go\r"));
+    ASSERT_TRUE(espera_texto(t, consultas));
+    ASSERT_TRUE(digita(t, "a"));
+    ASSERT_TRUE(espera_texto(t, meta_desligado + "97\r\n"));
+    ASSERT_TRUE(digita(t, "b\r"));
+    ASSERT_TRUE(espera_texto(t, "pronto\r\n\x1b[?1036h"));
+    ASSERT_TRUE(digita(t, "q"));
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_EQ(depois_de(t, "b\r\npronto\r\n"), "\x1b[?1036h" + meta_desligado + "113\r\n");
+    EXPECT_EQ(t.saida.find(consultas), t.saida.rfind(consultas));
+    encerra(t);
+}
+
 } // namespace
