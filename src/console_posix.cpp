@@ -23,8 +23,7 @@
 // answer arrives. The first time, the terminal is asked what it had, and
 // that is what every way out puts back. Nothing is asked of a terminal
 // whose TERM is unset or "dumb".
-#include "console.h"
-
+#include "console_plataforma.h"
 #include "teclas.h"
 
 #include <cerrno>
@@ -64,7 +63,6 @@ struct estado_console {
     termios tecla{};                             // the key mode
     volatile sig_atomic_t quer_modo_tecla = 0;   // a hold or a getch is on
     volatile sig_atomic_t em_modo_tecla = 0;     // the terminal is in our key mode
-    int retencoes = 0;
     unsigned char apagar = 0;                    // the erase character of the saved mode
     unsigned char buf[4 * janela_decodificador];
     std::size_t ini = 0, fim = 0;                // bytes read and not yet decoded
@@ -88,7 +86,6 @@ struct estado_console {
     volatile sig_atomic_t meta_anterior = 0;     // mode 1036 as it was: 1 set, 2 reset, else unknown
     volatile sig_atomic_t kitty_empurrado = 0;   // our kitty flags are pushed now
     volatile sig_atomic_t nivel_2_posto = 0;     // modifyOtherKeys is at 2 by us now
-    volatile sig_atomic_t meta_posto = 0;        // 1036 is set by us now
 };
 static_assert(sizeof(estado_console::buf) >= janela_decodificador);
 
@@ -163,7 +160,6 @@ void poe_modos()
     if (!g.consultado) std::strcat(pedido, "\x1b" "7\x1b[?u\x1b" "8\x1b[c");
     escreve_no_terminal(pedido);
     g.consultado = 1;
-    g.meta_posto = 1;
     g.kitty_empurrado = g.tem_kitty;
     g.nivel_2_posto = quer_nivel_2();
 }
@@ -181,11 +177,10 @@ void tira_modos()
     }
     // Off unless the terminal said it was on: off is every terminal's
     // default, and one that does not answer the query cannot say.
-    if (g.meta_posto && g.meta_anterior != 1) std::strcat(pedido, "\x1b[?1036l");
+    if (g.meta_anterior != 1) std::strcat(pedido, "\x1b[?1036l");
     escreve_no_terminal(pedido);
     g.kitty_empurrado = 0;
     g.nivel_2_posto = 0;
-    g.meta_posto = 0;
 }
 
 void poe_terminal_de_volta()
@@ -226,8 +221,6 @@ void desbloqueia(int sinal)
     sigaddset(&so_este, sinal);
     sigprocmask(SIG_UNBLOCK, &so_este, nullptr);
 }
-
-void instala(int sinal, void (*tratador)(int), bool reinicia);
 
 void ao_sinal_fatal(int sinal)
 {
@@ -518,7 +511,6 @@ struct abertura_console {
     ~abertura_console()
     {
         sai_modo_tecla();
-        g.retencoes = 0;
         if (g.fd >= 0) close(g.fd);
         g.fd = -1;
     }
@@ -526,29 +518,19 @@ struct abertura_console {
 
 } // namespace
 
-int getch()
-{
-    if (g.segundo >= 0) {
-        int c = g.segundo;
-        g.segundo = -1;
-        return c;
-    }
-    if (g.fd < 0 || g.fechado) return -1;
-    const bool so_esta_chamada = g.retencoes == 0;
-    if (so_esta_chamada && !entra_modo_tecla()) return -1;
-    int c = proxima_tecla();
-    if (so_esta_chamada) sai_modo_tecla();
-    return c;
-}
+namespace plataforma {
 
-bool retem_modo_tecla()
+bool codigo_pronto(int& c)
 {
-    if (g.retencoes == 0 && !entra_modo_tecla()) return false;
-    ++g.retencoes;
+    if (g.segundo < 0) return false;
+    c = g.segundo;
+    g.segundo = -1;
     return true;
 }
 
-void solta_modo_tecla()
-{
-    if (g.retencoes > 0 && --g.retencoes == 0) sai_modo_tecla();
-}
+bool legivel() { return g.fd >= 0 && !g.fechado; }
+bool entra_modo_tecla() { return ::entra_modo_tecla(); }
+void sai_modo_tecla() { ::sai_modo_tecla(); }
+int proxima_tecla() { return ::proxima_tecla(); }
+
+} // namespace plataforma

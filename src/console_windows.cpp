@@ -7,8 +7,7 @@
 // back at the end, on std::exit and on the console's close, logoff and
 // shutdown events. Records are read in bulk and translated a record at a
 // time (registro_tecla.h); the codes wait in a queue of their own.
-#include "console.h"
-
+#include "console_plataforma.h"
 #include "registro_tecla.h"
 
 #include <atomic>
@@ -25,7 +24,6 @@ struct estado_console {
     // The control handler runs on a thread of its own: these two it reads.
     std::atomic<bool> em_modo_tecla{false};
     std::atomic<bool> tratador_instalado{false};
-    int retencoes = 0;
     std::vector<int> fila;                  // codes read and not yet handed over
     std::size_t proximo = 0;
     char16_t alta_pendente = 0;             // half of a surrogate pair
@@ -121,7 +119,6 @@ struct abertura_console {
     ~abertura_console()
     {
         sai_modo_tecla();
-        g.retencoes = 0;
         if (g.tratador_instalado.load()) SetConsoleCtrlHandler(ao_evento, FALSE);
         if (g.entrada != INVALID_HANDLE_VALUE) CloseHandle(g.entrada);
         g.entrada = INVALID_HANDLE_VALUE;
@@ -130,25 +127,18 @@ struct abertura_console {
 
 } // namespace
 
-int getch()
-{
-    if (g.proximo < g.fila.size()) return g.fila[g.proximo++];
-    if (g.entrada == INVALID_HANDLE_VALUE || g.fechado) return -1;
-    const bool so_esta_chamada = g.retencoes == 0;
-    if (so_esta_chamada && !entra_modo_tecla()) return -1;
-    int c = proxima_tecla();
-    if (so_esta_chamada) sai_modo_tecla();
-    return c;
-}
+namespace plataforma {
 
-bool retem_modo_tecla()
+bool codigo_pronto(int& c)
 {
-    if (g.retencoes == 0 && !entra_modo_tecla()) return false;
-    ++g.retencoes;
+    if (g.proximo == g.fila.size()) return false;
+    c = g.fila[g.proximo++];
     return true;
 }
 
-void solta_modo_tecla()
-{
-    if (g.retencoes > 0 && --g.retencoes == 0) sai_modo_tecla();
-}
+bool legivel() { return g.entrada != INVALID_HANDLE_VALUE && !g.fechado; }
+bool entra_modo_tecla() { return ::entra_modo_tecla(); }
+void sai_modo_tecla() { ::sai_modo_tecla(); }
+int proxima_tecla() { return ::proxima_tecla(); }
+
+} // namespace plataforma

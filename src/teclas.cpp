@@ -337,32 +337,50 @@ analise ss3(const entrada& e, std::size_t pos)
 // What a control string may hold: text, and the format effectors.
 bool byte_de_cadeia(unsigned char b) { return (b >= 0x08 && b <= 0x0d) || b >= 0x20; }
 
+// How the body of a control string from `desde` on stands: ended (`fim`
+// just past its terminator), broken off (by the byte at `fim`), or still
+// open (`fim` where the bytes run out, or at an ESC that is their last byte,
+// which may begin the terminator).
+struct corpo_de_cadeia {
+    enum { terminada, quebrada, aberta } estado;
+    std::size_t fim;
+};
+
+corpo_de_cadeia percorre_cadeia(const entrada& e, std::size_t desde)
+{
+    for (std::size_t i = desde; i < e.n; ++i) {
+        const unsigned char b = e.p[i];
+        if (b == 0x07) return {corpo_de_cadeia::terminada, i + 1};
+        if (b == ESC) {
+            if (i + 1 == e.n) return {corpo_de_cadeia::aberta, i};
+            if (e.p[i + 1] == '\\') return {corpo_de_cadeia::terminada, i + 2};
+            return {corpo_de_cadeia::quebrada, i};
+        }
+        if (!byte_de_cadeia(b)) return {corpo_de_cadeia::quebrada, i};
+    }
+    return {corpo_de_cadeia::aberta, e.n};
+}
+
+// The bytes taken leave the control string open for the next call.
+analise segue_aberta(analise a)
+{
+    a.cadeia_segue = true;
+    return a;
+}
+
 // ESC P, ESC ], ESC _, ESC ^, ESC X: a control string (a terminal's reply)
 // up to BEL or ESC \. If anything else breaks it off, or it never ends,
 // it was Alt with that key after all.
 analise cadeia(const entrada& e, std::size_t pos)
 {
     const long letra = e.p[pos + 1];
-    std::size_t i = pos + 2;
-    if (i == e.n) return e.expirou(espera_escape_ms) ? caractere(2, letra, ALT) : falta(espera_escape_ms);
-    for (; i < e.n; ++i) {
-        unsigned char b = e.p[i];
-        if (b == 0x07) return passa(i + 1 - pos);
-        if (b == ESC) {
-            if (i + 1 == e.n) break;
-            if (e.p[i + 1] == '\\') return passa(i + 2 - pos);
-            return caractere(2, letra, ALT);
-        }
-        if (!byte_de_cadeia(b)) return caractere(2, letra, ALT);
-    }
-    if (e.cheia) {
-        // Longer than the window and well formed so far: a control string
-        // for sure. Its start is passed over now and the rest on the next
-        // calls; an ESC at the very end may be the start of its terminator.
-        analise a = passa(i - pos);
-        a.cadeia_segue = true;
-        return a;
-    }
+    if (pos + 2 == e.n) return e.expirou(espera_escape_ms) ? caractere(2, letra, ALT) : falta(espera_escape_ms);
+    const corpo_de_cadeia c = percorre_cadeia(e, pos + 2);
+    if (c.estado == corpo_de_cadeia::terminada) return passa(c.fim - pos);
+    if (c.estado == corpo_de_cadeia::quebrada) return caractere(2, letra, ALT);
+    // Longer than the window and well formed so far: a control string for
+    // sure. Its start is passed over now and the rest on the next calls.
+    if (e.cheia) return segue_aberta(passa(c.fim - pos));
     return e.expirou(espera_sequencia_ms) ? caractere(2, letra, ALT) : falta(espera_sequencia_ms);
 }
 
@@ -371,28 +389,14 @@ analise cadeia(const entrada& e, std::size_t pos)
 // that cannot be in one breaks it off, and is read as what it is.
 analise resto_de_cadeia(const entrada& e)
 {
-    std::size_t i = 0;
-    for (; i < e.n; ++i) {
-        const unsigned char b = e.p[i];
-        if (b == 0x07) return passa(i + 1);
-        if (b == ESC) {
-            if (i + 1 == e.n) break;
-            if (e.p[i + 1] == '\\') return passa(i + 2);
-            return i > 0 ? passa(i) : analisa(e);
-        }
-        if (!byte_de_cadeia(b)) return i > 0 ? passa(i) : analisa(e);
-    }
-    if (i > 0) {
-        analise a = passa(i);
-        a.cadeia_segue = true;
-        return a;
-    }
+    const corpo_de_cadeia c = percorre_cadeia(e, 0);
+    if (c.estado == corpo_de_cadeia::terminada) return passa(c.fim);
+    if (c.fim > 0) return c.estado == corpo_de_cadeia::quebrada ? passa(c.fim) : segue_aberta(passa(c.fim));
+    if (c.estado == corpo_de_cadeia::quebrada) return analisa(e);
     // Only an ESC: the start of the terminator, or a key after the string
     // broke off, as the time tells.
     if (e.expirou(espera_sequencia_ms)) return analisa(e);
-    analise a = falta(espera_sequencia_ms);
-    a.cadeia_segue = true;
-    return a;
+    return segue_aberta(falta(espera_sequencia_ms));
 }
 
 analise escape(const entrada& e, std::size_t pos)
@@ -475,7 +479,7 @@ leitura_tecla decodifica_tecla(const unsigned char* bytes, std::size_t n, int es
         return {tipo_leitura::falta, 0, 0, {0, 0}, a.espera_ms, a.cadeia_segue, R::nenhuma, 0};
     int celula = a.tipo == tipo_leitura::tecla ? celula_de(a.tecla) : NADA;
     if (celula == NADA)
-        return {tipo_leitura::nada, a.consumidos, 0, {0, 0}, 0, a.cadeia_segue, a.resposta, int(std::min(a.valor, 1L << 30))};
+        return {tipo_leitura::nada, a.consumidos, 0, {0, 0}, 0, a.cadeia_segue, a.resposta, int(a.valor)};
     if (celula & DUPLO) return {tipo_leitura::tecla, a.consumidos, 2, {0, celula & (DUPLO - 1)}, 0, false, R::nenhuma, 0};
     return {tipo_leitura::tecla, a.consumidos, 1, {celula, 0}, 0, false, R::nenhuma, 0};
 }

@@ -272,6 +272,15 @@ bool escreve_entrada(terminal_teste& t, const std::string& bytes)
     return true;
 }
 
+std::string le_saida_pipe(terminal_teste& t)
+{
+    std::string tudo;
+    char buf[4096];
+    for (ssize_t k; (k = read(t.saida_pipe, buf, sizeof buf)) > 0 || (k < 0 && errno == EINTR);)
+        if (k > 0) tudo.append(buf, std::size_t(k));
+    return tudo;
+}
+
 void fecha_entrada(terminal_teste& t)
 {
     if (t.entrada >= 0) close(t.entrada);

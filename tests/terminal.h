@@ -62,6 +62,10 @@ bool digita(terminal_teste& t, const std::string& bytes, int ms = 20000);
 
 // Writes to the program's standard input pipe.
 bool escreve_entrada(terminal_teste& t, const std::string& bytes);
+
+// Everything the program wrote to its standard output pipe, to the pipe's
+// end (the program has ended, or closed it).
+std::string le_saida_pipe(terminal_teste& t);
 void fecha_entrada(terminal_teste& t);
 
 // Waits up to `ms` for the program to end, reading the screen meanwhile.

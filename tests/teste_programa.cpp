@@ -269,10 +269,7 @@ TEST(saida, pipe_lido_ate_o_fim_e_sucesso)
     ASSERT_TRUE(digita(t, "29022000\r"));
     ASSERT_TRUE(espera_fim(t));
     EXPECT_EQ(codigo_de_saida(t), 0);
-    std::string tudo;
-    char buf[4096];
-    for (ssize_t k; (k = read(t.saida_pipe, buf, sizeof buf)) > 0;) tudo.append(buf, std::size_t(k));
-    EXPECT_EQ(tudo, "\nDigite o numero de datas\nDigite a data 1 :29/02/2000\n\nBisextos: 1\nNao bisextos: 0");
+    EXPECT_EQ(le_saida_pipe(t), "\nDigite o numero de datas\nDigite a data 1 :29/02/2000\n\nBisextos: 1\nNao bisextos: 0");
 }
 
 // A closed standard stream stays closed: the terminal is never opened in

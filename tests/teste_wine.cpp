@@ -95,6 +95,23 @@ struct programa_sob_wine {
     ~programa_sob_wine() { encerra(t); }
 };
 
+opcoes_terminal com_saida_num_pipe()
+{
+    opcoes_terminal o = sob_wine();
+    o.saida_por_pipe = true;
+    return o;
+}
+
+// With standard output on a pipe the screen shows no prompt: types the
+// count 1 once wine has taken the terminal (until then the terminal's line
+// mode edits what is typed, and its Enter would reach wine as a line feed).
+void uma_data_sem_tela(terminal_teste& t)
+{
+    ASSERT_TRUE(espera_modo(t, false, 30000));
+    ASSERT_TRUE(digita(t, "1\r"));
+    bombeia(t, 500);
+}
+
 // The dialogue's example, key by key, with an impossible date asked again.
 TEST(wine, o_exemplo_do_dialogo)
 {
@@ -145,15 +162,9 @@ TEST(wine, campo_com_backspace_setas_e_alt_b)
 // counted: one for the arrow's 0, one for its 72, two for F1, one for Alt+B's 0.
 TEST(wine, sinos_contados_num_pipe)
 {
-    opcoes_terminal o = sob_wine();
-    o.saida_por_pipe = true;
-    programa_sob_wine p(o);
+    programa_sob_wine p(com_saida_num_pipe());
     auto& t = p.t;
-    // Until wine takes the terminal, the terminal's line mode edits what is
-    // typed (its Enter would reach wine as a line feed): wait for that.
-    ASSERT_TRUE(espera_modo(t, false, 30000));
-    ASSERT_TRUE(digita(t, "1\r"));
-    bombeia(t, 500);
+    ASSERT_NO_FATAL_FAILURE(uma_data_sem_tela(t));
     ASSERT_TRUE(digita(t, "1\x1b[A"));
     bombeia(t, 300);
     ASSERT_TRUE(digita(t, "\x1bOP"));
@@ -163,9 +174,7 @@ TEST(wine, sinos_contados_num_pipe)
     ASSERT_TRUE(digita(t, "102024x"));
     ASSERT_TRUE(espera_fim(t, 30000));
     EXPECT_EQ(codigo_de_saida(t), 0);
-    std::string saida;
-    char buf[4096];
-    for (ssize_t k; (k = read(t.saida_pipe, buf, sizeof buf)) > 0;) saida.append(buf, std::size_t(k));
+    const std::string saida = le_saida_pipe(t);
     EXPECT_NE(saida.find("Digite a data 1 :1\a\a\a\a\a0/10/2024"), std::string::npos) << saida;
 }
 
@@ -191,13 +200,9 @@ TEST(wine, contagem_e_datas_de_uma_vez)
 TEST(wine, ctrl_c_numa_data_e_na_contagem)
 {
     {
-        opcoes_terminal o = sob_wine();
-        o.saida_por_pipe = true;
-        programa_sob_wine p(o);
+        programa_sob_wine p(com_saida_num_pipe());
         auto& t = p.t;
-        ASSERT_TRUE(espera_modo(t, false, 30000));
-        ASSERT_TRUE(digita(t, "1\r"));
-        bombeia(t, 500);
+        ASSERT_NO_FATAL_FAILURE(uma_data_sem_tela(t));
         // Wine flushes the console's input when it turns Ctrl+C into its
         // event, so the key before it goes in a write of its own.
         ASSERT_TRUE(digita(t, "1"));
@@ -207,9 +212,7 @@ TEST(wine, ctrl_c_numa_data_e_na_contagem)
         ASSERT_TRUE(digita(t, "5082024x"));
         ASSERT_TRUE(espera_fim(t, 30000));
         EXPECT_EQ(codigo_de_saida(t), 0);
-        std::string saida;
-        char buf[4096];
-        for (ssize_t k; (k = read(t.saida_pipe, buf, sizeof buf)) > 0;) saida.append(buf, std::size_t(k));
+        const std::string saida = le_saida_pipe(t);
         EXPECT_NE(saida.find("Digite a data 1 :1\a5/08/2024"), std::string::npos) << saida;
     }
     {

@@ -1,0 +1,19 @@
+// What each platform's console layer (console_posix.cpp, console_windows.cpp)
+// gives the part of getch that is the same everywhere (console.cpp): the
+// key mode, taken and put back, and the keys. Internal to the console module.
+#pragma once
+
+namespace plataforma {
+
+// A code that is already here (the second code of a two-code key, a key
+// read with others): true, with the code in `c`.
+bool codigo_pronto(int& c);
+// Whether keys can still be read: the console is open and no read failed.
+bool legivel();
+// Takes the key mode (false when it cannot); puts back the mode it found.
+bool entra_modo_tecla();
+void sai_modo_tecla();
+// Waits for the next key and gives its first code, or -1.
+int proxima_tecla();
+
+} // namespace plataforma
