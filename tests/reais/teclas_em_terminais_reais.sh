@@ -5,16 +5,21 @@
 # with the codes each key must give. A key the terminal sends as another
 # key's bytes under every mode it has is listed for that terminal as one it
 # cannot tell apart; any other difference fails. It also checks that the
-# program's requests leave the cursor where it was.
+# program's requests leave the cursor where it was and the screen as it
+# was: a picture of the window taken before teclas starts and one taken
+# after it ends must be the same, pixel for pixel.
 #
-#   teclas_em_terminais_reais.sh TECLAS [terminal...]   (xterm st kitty)
+#   teclas_em_terminais_reais.sh TECLAS [terminal...]   (xterm st kitty mlterm zutty)
+#
+# With BISSEXTOS_FOTOS=DIR, the pictures of a terminal whose screen changed
+# are kept in DIR; with BISSEXTOS_GUARDA=1 the whole work folder is kept.
 set -uo pipefail
 teclas=$(readlink -f "$1")
 shift
 terminais=("$@")
-[ ${#terminais[@]} -gt 0 ] || terminais=(xterm st kitty)
+[ ${#terminais[@]} -gt 0 ] || terminais=(xterm st kitty mlterm zutty)
 pasta=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$pasta"' EXIT
+trap 'kill $(jobs -p) 2>/dev/null; [ -n "${BISSEXTOS_GUARDA:-}" ] || rm -rf "$pasta"' EXIT
 
 # keysym (xdotool's name) and the codes it must give, one key a line; "-"
 # gives nothing (a lone modifier). Each key is followed by z, whose 122
@@ -125,6 +130,8 @@ ambiguas[kitty]="
 ctrl+Tab:kept by kitty (next tab)
 "
 
+# Each terminal's window gets the class (zutty: the instance name)
+# BissextosReal.
 inicia_terminal() {  # terminal, command file
     local comando=$2
     case $1 in
@@ -132,7 +139,38 @@ inicia_terminal() {  # terminal, command file
     st) st -c BissextosReal -g 80x24 -e bash "$comando" & ;;
     kitty) LIBGL_ALWAYS_SOFTWARE=1 kitty --class BissextosReal -o allow_remote_control=no \
                -o confirm_os_window_close=0 bash "$comando" >/dev/null 2>&1 & ;;
+    mlterm)
+        # mlterm keeps Shift+F1 to F7, Ctrl+F1 to F4 and Shift with the
+        # arrows and pages for itself (split screens, new windows, scroll
+        # back); a key file of its own hands them all to the program.
+        mkdir -p "$pasta/casa/.mlterm"
+        printf 'UNUSED=%s\n' OPEN_SCREEN OPEN_PTY NEXT_PTY PREV_PTY HSPLIT_SCREEN VSPLIT_SCREEN \
+            NEXT_SCREEN PREV_SCREEN CLOSE_SCREEN HEXPAND_SCREEN VEXPAND_SCREEN PAGE_UP PAGE_DOWN \
+            SCROLL_UP SCROLL_DOWN INSERT_SELECTION > "$pasta/casa/.mlterm/key"
+        HOME=$pasta/casa mlterm -N BissextosReal -g 80x24 -e bash "$comando" >/dev/null 2>&1 & ;;
+    zutty) LIBGL_ALWAYS_SOFTWARE=1 zutty -name BissextosReal -geometry 80x24 -quiet \
+               -e bash "$comando" >/dev/null 2>&1 & ;;
     esac
+}
+
+janela_de() {  # terminal
+    local campo=--class
+    [ "$1" = zutty ] && campo=--classname
+    timeout 30 xdotool search --sync "$campo" BissextosReal | head -1
+}
+
+# Waits up to 15 s for a file that the terminal's script makes.
+espera_arquivo() {
+    for _ in $(seq 150); do [ -e "$1" ] && return 0; sleep 0.1; done
+    return 1
+}
+
+# A picture of the window once the terminal has drawn what it was sent;
+# then the file that lets the terminal's script go on.
+fotografa() {  # window, picture, file to make
+    sleep 0.5
+    xwd -id "$1" -silent > "$2" 2>/dev/null
+    : > "$3"
 }
 
 falhas=0
@@ -144,24 +182,32 @@ for terminal in "${terminais[@]}"; do
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
     saida=$pasta/$terminal.codigos
     posicoes=$pasta/$terminal.cursor
+    marca=$pasta/$terminal.marca
     # Inside the terminal: the cursor position before and after teclas,
-    # which writes its codes to a file, not to the screen.
+    # which writes its codes to a file, not to the screen; around it, the
+    # pictures taken from outside. The cursor is hidden, so that its
+    # blinking cannot tell two pictures apart.
     cat > "$pasta/$terminal.sh" <<EOF
 export LC_ALL=C.UTF-8
 cursor() { stty raw -echo; printf '\033[6n' > /dev/tty; IFS= read -r -d R p < /dev/tty; stty sane; printf '%s\n' "\${p#*[}" >> "$posicoes"; }
+foto() { : > "$marca.\$1"; for _ in \$(seq 150); do [ -e "$marca.\$1.feita" ] && return; sleep 0.1; done; }
+printf '\033[?25l'
 printf 'linha de antes\r\n   x'
 cursor
+foto antes
 "$teclas" > "$saida" 2> "$pasta/$terminal.erros"
 cursor
+foto depois
 sleep 2
 EOF
     inicia_terminal "$terminal" "$pasta/$terminal.sh"
-    janela=$(timeout 30 xdotool search --sync --class BissextosReal | head -1)
+    janela=$(janela_de "$terminal")
     if [ -z "$janela" ]; then
         echo "$terminal: its window did not appear"; falhas=$((falhas + 1)); continue
     fi
     xdotool windowfocus --sync "$janela" 2>/dev/null || xdotool windowactivate --sync "$janela"
-    sleep 1.5  # the shell, the cursor report, teclas and its requests
+    espera_arquivo "$marca.antes" && fotografa "$janela" "$pasta/$terminal.antes.xwd" "$marca.antes.feita"
+    sleep 1.5  # teclas, its requests and the terminal's answers
     while read -r tecla resto; do
         [ -z "$tecla" ] && continue
         if [ "$tecla" = numlock-off ]; then
@@ -178,7 +224,7 @@ EOF
         sleep 0.03
     done <<< "$tabela"
     xdotool key ctrl+c
-    for _ in $(seq 50); do [ "$(wc -l < "$posicoes" 2>/dev/null || echo 0)" -ge 2 ] && break; sleep 0.1; done
+    espera_arquivo "$marca.depois" && fotografa "$janela" "$pasta/$terminal.depois.xwd" "$marca.depois.feita"
 
     # The codes shown, cut at each marker into what each key gave (a 0 and
     # its second code stay together).
@@ -210,7 +256,7 @@ EOF
     while IFS= read -r linha; do
         [ -z "$linha" ] && continue
         tecla=${linha%%:*}
-        if [[ "${ambiguas[$terminal]}" == *$'\n'"$tecla:"* ]]; then
+        if [[ "${ambiguas[$terminal]-}" == *$'\n'"$tecla:"* ]]; then
             motivo=${ambiguas[$terminal]#*$'\n'"$tecla:"}
             echo "   cannot tell apart: $linha (${motivo%%$'\n'*})"
         else
@@ -225,6 +271,17 @@ EOF
         falhas=$((falhas + 1))
     else
         echo "   cursor where it was: $(sed -n 1p "$posicoes")"
+    fi
+    if [ ! -s "$pasta/$terminal.antes.xwd" ] ||
+       ! cmp -s "$pasta/$terminal.antes.xwd" "$pasta/$terminal.depois.xwd"; then
+        echo "   WRONG: the screen changed (the pictures before and after differ)"
+        if [ -n "${BISSEXTOS_FOTOS:-}" ]; then
+            mkdir -p "$BISSEXTOS_FOTOS"
+            cp "$pasta/$terminal".*.xwd "$BISSEXTOS_FOTOS"/ 2>/dev/null
+        fi
+        falhas=$((falhas + 1))
+    else
+        echo "   screen as it was"
     fi
     [ -s "$pasta/$terminal.erros" ] && cat "$pasta/$terminal.erros"
     kill %% 2>/dev/null
