@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -154,6 +155,54 @@ void escape_sob_kitty()
                       "median <= 1 ms", m <= 1});
 }
 
+// From the last key to the end of the process: the key typed, then a
+// blocking wait for the process (its last writes are a few bytes, which the
+// pseudo-terminal takes without blocking).
+double fim_apos_a_tecla(terminal_teste& t)
+{
+    auto t0 = relogio::now();
+    digita(t, "q");
+    int estado;
+    if (waitpid(t.pid_espera, &estado, 0) != t.pid_espera) falhou("waitpid");
+    double ms = ms_desde(t0);
+    t.terminou = true;
+    t.estado = estado;
+    return ms;
+}
+
+// The end's delay after the last key, on a terminal that is asked nothing
+// and on one that is asked and has answered (this driver playing xterm):
+// with every answer in, the end waits for nothing.
+void fim_com_respostas()
+{
+    std::vector<double> mudo, xterm;
+    for (int k = 0; k < 20; ++k) {
+        {
+            terminal_teste t = inicia_terminal(bissextos);
+            if (!espera_texto(t, prompt_contagem) || !digita(t, "0\r") || !espera_texto(t, "Nao bisextos: 0") ||
+                !espera_modo(t, false))
+                falhou("no report on the dumb terminal");
+            bombeia(t, 50);  // the last getch is waiting
+            mudo.push_back(fim_apos_a_tecla(t));
+            encerra(t);
+        }
+        {
+            opcoes_terminal o;
+            o.ambiente = {"TERM=xterm-256color"};
+            terminal_teste t = inicia_terminal(bissextos, o);
+            if (!espera_texto(t, prompt_contagem) || !digita(t, "0\r") || !espera_texto(t, "\x1b[c") ||
+                !digita(t, "\x1b[?1036;2$y\x1b[>4;0m\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c") ||
+                !espera_texto(t, "\x1b[>4;2m"))
+                falhou("the answers were not taken");
+            xterm.push_back(fim_apos_a_tecla(t));
+            encerra(t);
+        }
+    }
+    double a = mediana(xterm), b = mediana(mudo);
+    tabela.push_back({"last key to the end, 20 runs (median; answering xterm played vs dumb)",
+                      fmt("%.2f ms vs %.2f ms: %+.2f ms", a, b, a - b), "<= +1 ms", a - b <= 1});
+}
+
 // Key to echo: one digit typed, the time until its echo arrives.
 std::vector<double> ida_e_volta(const std::string& programa, int digitos, bool datas)
 {
@@ -293,7 +342,8 @@ int main(int argc, char** argv)
     prompt_minimo = argv[3];
     const struct { const char* nome; void (*medida)(); } medidas[] = {
         {"system calls", chamadas_por_data}, {"Escape", escape_sozinho},
-        {"Escape under kitty", escape_sob_kitty}, {"echo", eco_de_teclas},
+        {"Escape under kitty", escape_sob_kitty}, {"the end after answers", fim_com_respostas},
+        {"echo", eco_de_teclas},
         {"start-up", partida}, {"memory", memoria}, {"idle CPU", espera_ociosa},
     };
     for (auto m : medidas) {

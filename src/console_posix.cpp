@@ -16,14 +16,12 @@
 // that takes the key mode.
 //
 // With the key mode go the terminal's keyboard modes that tell more keys
-// apart: Alt as an ESC prefix (mode 1036), kitty's keyboard protocol where
-// the terminal has it, modifyOtherKeys level 2 where it has not. They are
-// asked for without waiting for any answer: the answers come in among the
-// keys, the decoder points them out, and each mode is taken when its
-// answer arrives. The first time, the terminal is asked what it had, and
-// that is what every way out puts back. Nothing is asked of a terminal
-// whose TERM is unset or "dumb".
+// apart (modos_teclado.h decides which, and what to write for them): this
+// file writes what that module gives it when the key mode is taken, when
+// the first wait for a key finds nothing waiting, when an answer arrives
+// among the keys (the decoder points them out) and on every way back.
 #include "console_plataforma.h"
+#include "modos_teclado.h"
 #include "teclas.h"
 
 #include <cerrno>
@@ -75,17 +73,10 @@ struct estado_console {
     sigset_t tratados;                           // all of them, to block
     bool tratadores_instalados = false;
 
-    // The keyboard modes. Changed, like the flags above, only with the
-    // handled signals blocked or inside a handler.
-    bool pede_modos = false;                     // TERM names a terminal to ask
-    volatile sig_atomic_t consultado = 0;        // the queries went out
-    volatile sig_atomic_t respondido = 0;        // the answer to CSI c came, and every one before it
-    bool calado = false;                         // it did not answer within the wait: no more waits
-    volatile sig_atomic_t tem_kitty = 0;         // kitty's protocol answered
-    volatile sig_atomic_t nivel_anterior = -1;   // the modifyOtherKeys level it reported
-    volatile sig_atomic_t meta_anterior = 0;     // mode 1036 as it was: 1 set, 2 reset, else unknown
-    volatile sig_atomic_t kitty_empurrado = 0;   // our kitty flags are pushed now
-    volatile sig_atomic_t nivel_2_posto = 0;     // modifyOtherKeys is at 2 by us now
+    // The keyboard modes: what is known of them and what is set. Changed,
+    // like the flags above, only with the handled signals blocked or inside
+    // a handler.
+    estado_modos modos;
 };
 static_assert(sizeof(estado_console::buf) >= janela_decodificador);
 
@@ -125,10 +116,11 @@ bool le_modos()
     return true;
 }
 
-// Writes all of `texto` to the terminal (safe inside a handler).
-void escreve_no_terminal(const char* texto)
+// Writes all of a request to the terminal (safe inside a handler).
+void escreve_no_terminal(const pedido_terminal& pedido)
 {
-    std::size_t n = std::strlen(texto);
+    const char* texto = pedido.bytes;
+    std::size_t n = pedido.n;
     while (n > 0) {
         ssize_t k = write(g.fd, texto, n);
         if (k < 0 && errno == EINTR) continue;
@@ -138,55 +130,10 @@ void escreve_no_terminal(const char* texto)
     }
 }
 
-// modifyOtherKeys level 2, where the terminal told its level and has no
-// kitty protocol. A terminal that does not answer the query keeps its own
-// level: there would be nothing known to put back.
-bool quer_nivel_2() { return g.respondido && !g.tem_kitty && g.nivel_anterior >= 0; }
-
-// The keyboard modes, on with the key mode. The first time, the terminal
-// is asked what it has: the state of 1036 and the modifyOtherKeys level
-// before anything changes, then kitty's protocol and the primary device
-// attributes, which every terminal answers and so come last. st reads
-// kitty's query as "restore the cursor", so it goes between a save and a
-// restore of the cursor: no request moves the cursor on any terminal.
-void poe_modos()
-{
-    if (!g.pede_modos) return;
-    char pedido[128] = "";
-    if (!g.consultado) std::strcat(pedido, "\x1b[?1036$p\x1b[?4m");
-    std::strcat(pedido, "\x1b[?1036h");
-    if (g.tem_kitty) std::strcat(pedido, "\x1b[>1u");
-    if (quer_nivel_2()) std::strcat(pedido, "\x1b[>4;2m");
-    if (!g.consultado) std::strcat(pedido, "\x1b" "7\x1b[?u\x1b" "8\x1b[c");
-    escreve_no_terminal(pedido);
-    g.consultado = 1;
-    g.kitty_empurrado = g.tem_kitty;
-    g.nivel_2_posto = quer_nivel_2();
-}
-
-// Puts back what poe_modos and the answers changed, in the reverse order.
-void tira_modos()
-{
-    if (!g.pede_modos) return;
-    char pedido[64] = "";
-    if (g.kitty_empurrado) std::strcat(pedido, "\x1b[<u");
-    if (g.nivel_2_posto) {
-        char nivel[16] = "\x1b[>4;0m";
-        nivel[5] = char('0' + (g.nivel_anterior > 9 ? 0 : g.nivel_anterior));
-        std::strcat(pedido, nivel);
-    }
-    // Off unless the terminal said it was on: off is every terminal's
-    // default, and one that does not answer the query cannot say.
-    if (g.meta_anterior != 1) std::strcat(pedido, "\x1b[?1036l");
-    escreve_no_terminal(pedido);
-    g.kitty_empurrado = 0;
-    g.nivel_2_posto = 0;
-}
-
 void poe_terminal_de_volta()
 {
     if (!g.em_modo_tecla) return;
-    tira_modos();
+    escreve_no_terminal(modos_ao_devolver(g.modos));
     if (muda_modo(g.salvo)) g.em_modo_tecla = 0;
 }
 
@@ -194,7 +141,7 @@ void poe_terminal_de_volta()
 bool toma_modo_tecla()
 {
     if (!muda_modo(g.tecla)) return false;
-    if (!g.em_modo_tecla) poe_modos();
+    if (!g.em_modo_tecla) escreve_no_terminal(modos_ao_tomar(g.modos));
     g.em_modo_tecla = 1;
     return true;
 }
@@ -332,6 +279,13 @@ int ms_desde(const timespec& t)
     return ms > INT_MAX ? INT_MAX : int(ms);
 }
 
+long long agora_ms()
+{
+    timespec agora;
+    clock_gettime(CLOCK_MONOTONIC, &agora);
+    return agora.tv_sec * 1000LL + agora.tv_nsec / 1000000;
+}
+
 // Waits up to `ms` for the terminal to have bytes: 1 when it has, 0 when
 // the time is up, -1 on failure (errno says; EINTR to be tried again).
 // select, not poll: on some systems poll does not take terminal devices
@@ -366,56 +320,26 @@ bool le_mais()
     }
 }
 
-modos_teclado modos_atuais()
-{
-    modos_teclado m;
-    m.outras_teclas_2 = g.nivel_2_posto;
-    m.protocolo_kitty = g.kitty_empurrado;
-    return m;
-}
-
-// An answer to the queries: what it tells is kept, and the mode it makes
-// possible is taken at once if the key mode is on.
-void trata_resposta(resposta_terminal r, int valor)
+// An answer to the queries: what it tells is kept and, with `toma` while
+// the key mode is on, the mode it makes possible is taken at once.
+void trata_resposta(resposta_terminal r, int valor, bool toma)
 {
     sinais_bloqueados bloqueio;
-    switch (r) {
-    case resposta_terminal::protocolo_kitty:
-        g.tem_kitty = 1;
-        if (g.em_modo_tecla && g.pede_modos && !g.kitty_empurrado) {
-            escreve_no_terminal("\x1b[>1u");
-            g.kitty_empurrado = 1;
-        }
-        break;
-    case resposta_terminal::nivel_outras_teclas: g.nivel_anterior = valor > 9 ? 9 : valor; break;
-    case resposta_terminal::meta_com_escape: g.meta_anterior = valor; break;
-    case resposta_terminal::atributos:
-        g.respondido = 1;
-        if (g.em_modo_tecla && g.pede_modos && !g.nivel_2_posto && quer_nivel_2()) {
-            escreve_no_terminal("\x1b[>4;2m");
-            g.nivel_2_posto = 1;
-        }
-        break;
-    case resposta_terminal::nenhuma: break;
-    }
+    escreve_no_terminal(modos_na_resposta(g.modos, r, valor, toma && g.em_modo_tecla));
 }
 
-// How long the way out waits for answers still on their way.
-constexpr int espera_respostas_ms = 100;
-
 // Before the line mode comes back, whose echo would put them on the screen
-// and into the shell's next line: the answers not yet in are awaited for a
-// short while and taken out of the bytes. Keys among them stay, in order,
-// for a later getch.
+// and into the shell's next line: the answers not yet in are awaited, until
+// a second after the queries went out, and taken out of the bytes. Keys
+// among them stay, in order, for a later getch. No mode is taken now.
 void espera_respostas()
 {
-    timespec inicio;
-    clock_gettime(CLOCK_MONOTONIC, &inicio);
     std::size_t pos = g.ini;
     bool cadeia = g.em_cadeia;
-    while (!g.respondido) {
+    for (;;) {
         if (pos < g.fim) {
-            leitura_tecla r = decodifica_tecla(g.buf + pos, g.fim - pos, 0, g.apagar, cadeia, modos_atuais());
+            leitura_tecla r = decodifica_tecla(g.buf + pos, g.fim - pos, 0, g.apagar, cadeia,
+                                               modos_do_decodificador(g.modos));
             if (r.tipo != tipo_leitura::falta) {
                 cadeia = r.em_cadeia;
                 if (r.resposta == resposta_terminal::nenhuma) {
@@ -424,16 +348,12 @@ void espera_respostas()
                 }
                 std::memmove(g.buf + pos, g.buf + pos + r.consumidos, g.fim - pos - r.consumidos);
                 g.fim -= r.consumidos;
-                trata_resposta(r.resposta, r.valor);
+                trata_resposta(r.resposta, r.valor, false);
                 continue;
             }
         }
-        const int resta = espera_respostas_ms - ms_desde(inicio);
-        if (resta <= 0) {
-            g.calado = true;  // a terminal that answers nothing: the next ways out do not wait
-            return;
-        }
-        if (g.fim == sizeof g.buf) return;
+        const int resta = modos_espera_restante_ms(g.modos, agora_ms());
+        if (resta <= 0 || g.fim == sizeof g.buf) return;
         const int k = espera_bytes(resta);
         if (k < 0 && errno == EINTR) continue;
         if (k <= 0) return;
@@ -446,10 +366,23 @@ void espera_respostas()
 void sai_modo_tecla()
 {
     if (!g.quer_modo_tecla && !g.em_modo_tecla) return;
-    if (g.em_modo_tecla && g.consultado && !g.respondido && !g.calado) espera_respostas();
+    if (g.em_modo_tecla) espera_respostas();
     sinais_bloqueados bloqueio;
     g.quer_modo_tecla = 0;
     poe_terminal_de_volta();
+}
+
+// About to wait for a key with nothing left to decode: the first time the
+// terminal has nothing waiting either, the keyboard modes are asked for.
+// (Keys that wait are read first: no mode can change keys already typed.)
+void consulta_antes_de_esperar()
+{
+    if (!g.em_modo_tecla || !modos_a_consultar(g.modos)) return;
+    int k;
+    while ((k = espera_bytes(0)) < 0 && errno == EINTR) {}
+    if (k != 0) return;  // bytes wait, or the read will tell what failed
+    sinais_bloqueados bloqueio;
+    escreve_no_terminal(modos_ao_esperar(g.modos, agora_ms()));
 }
 
 int proxima_tecla()
@@ -457,12 +390,12 @@ int proxima_tecla()
     for (;;) {
         const bool ha_bytes = g.fim > g.ini;
         int esperado = ha_bytes || g.em_cadeia ? ms_desde(g.ultimo_byte) : 0;
-        leitura_tecla r =
-            decodifica_tecla(g.buf + g.ini, g.fim - g.ini, esperado, g.apagar, g.em_cadeia, modos_atuais());
+        leitura_tecla r = decodifica_tecla(g.buf + g.ini, g.fim - g.ini, esperado, g.apagar, g.em_cadeia,
+                                           modos_do_decodificador(g.modos));
         g.em_cadeia = r.em_cadeia;
         if (r.tipo != tipo_leitura::falta) {
             g.ini += r.consumidos;
-            if (r.resposta != resposta_terminal::nenhuma) trata_resposta(r.resposta, r.valor);
+            if (r.resposta != resposta_terminal::nenhuma) trata_resposta(r.resposta, r.valor, true);
             if (r.tipo == tipo_leitura::nada) continue;
             if (r.quantos == 2) g.segundo = r.codigos[1];
             return r.codigos[0];
@@ -476,6 +409,8 @@ int proxima_tecla()
                 return -1;
             }
             if (k <= 0) continue;
+        } else {
+            consulta_antes_de_esperar();
         }
         if (!le_mais()) return -1;
     }
@@ -505,8 +440,7 @@ struct abertura_console {
     abertura_console()
     {
         g.fd = abre_terminal();
-        const char* termo = std::getenv("TERM");
-        g.pede_modos = termo && *termo && std::strcmp(termo, "dumb") != 0;
+        g.modos.pede = termo_pede_modos(std::getenv("TERM"));
     }
     ~abertura_console()
     {

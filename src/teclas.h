@@ -63,8 +63,9 @@ struct leitura_tecla {
 
 // What the console knows of the terminal's modes, for the decoder.
 struct modos_teclado {
-    // modifyOtherKeys level 2 is on: Ctrl+H arrives as CSI 27;5;104~, so a
-    // bare 8 that is not the erase character can only be Ctrl+Backspace.
+    // modifyOtherKeys level 2 is on in a terminal known to have it: Ctrl+H
+    // arrives as CSI 27;5;104~, so a bare 8 that is not the erase character
+    // can only be Ctrl+Backspace.
     bool outras_teclas_2 = false;
     // kitty's protocol is pushed: a bare CSI P is its F1, not st's Delete.
     bool protocolo_kitty = false;

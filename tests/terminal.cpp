@@ -344,6 +344,21 @@ termios modo_do_terminal(const terminal_teste& t)
     return m;
 }
 
+std::string entrada_pendente(terminal_teste& t)
+{
+    // Out of line mode the unfinished line can be read too; no byte blocks.
+    termios antes = modo_do_terminal(t), cru = antes;
+    cru.c_lflag &= ~tcflag_t(ICANON | ECHO);
+    cru.c_cc[VMIN] = 0;
+    cru.c_cc[VTIME] = 0;
+    tcsetattr(t.escravo, TCSANOW, &cru);
+    std::string resto;
+    char buf[4096];
+    for (ssize_t k; (k = read(t.escravo, buf, sizeof buf)) > 0;) resto.append(buf, std::size_t(k));
+    tcsetattr(t.escravo, TCSANOW, &antes);
+    return resto;
+}
+
 bool modos_iguais(const termios& a, const termios& b)
 {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&

@@ -84,6 +84,10 @@ void em_primeiro_plano(terminal_teste& t);
 bool espera_modo(terminal_teste& t, bool canonico, int ms = 10000);
 
 termios modo_do_terminal(const terminal_teste& t);
+
+// What waits unread in the terminal's input queue, including a line not yet
+// ended (which a shell would get next). Takes it out: for after the end.
+std::string entrada_pendente(terminal_teste& t);
 bool modos_iguais(const termios& a, const termios& b);
 
 // Kills the program if it still runs and closes everything.

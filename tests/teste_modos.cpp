@@ -1,43 +1,66 @@
 // The keyboard modes asked of the terminal while dates are typed, with the
 // test playing the terminal: it reads the requests off the screen and
 // answers as kitty, as xterm, as a terminal that only answers the device
-// attributes (zutty), or not at all.
+// attributes (zutty), late as over a slow link, or not at all.
 #include "dialogo.h"
 #include "terminal.h"
 
+#include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
-const std::string consultas = "\x1b[?1036$p\x1b[?4m\x1b[?1036h\x1b" "7\x1b[?u\x1b" "8\x1b[c";
-const std::string empurra_kitty = "\x1b[>1u";
-const std::string tira_kitty = "\x1b[<u";
-const std::string nivel_2 = "\x1b[>4;2m";
-const std::string meta_desligado = "\x1b[?1036l";
+using relogio = std::chrono::steady_clock;
+
+// Every request goes between a save and a restore of the cursor.
+std::string embrulhado(const std::string& pedidos) { return "\x1b" "7" + pedidos + "\x1b" "8"; }
+
+const std::string consultas = embrulhado("\x1b[?1036$p\x1b[?4m\x1b[?1036h\x1b[?u\x1b[c") + "\x1b[K";
+const std::string empurra_kitty = embrulhado("\x1b[>1u");
+const std::string nivel_2 = embrulhado("\x1b[>4;2m");
+const std::string meta_ligado = embrulhado("\x1b[?1036h");
+const std::string meta_desligado = embrulhado("\x1b[?1036l");
+const std::string devolve_kitty = embrulhado("\x1b[<u\x1b[?1036l");
+const std::string devolve_xterm = embrulhado("\x1b[>4;0m\x1b[?1036l");
 
 // The answers each kind of terminal gives to the queries.
 const std::string resposta_kitty = "\x1b[?0u\x1b[?62;52c";
 const std::string resposta_xterm = "\x1b[?1036;2$y\x1b[>4;0m\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
-const std::string resposta_zutty = "\x1b[?1;2c";
+const std::string resposta_zutty = "\x1b[?64;1;9;15;21;22c";
 
-programa_rodando com_terminal(const char* term)
+opcoes_terminal com_termo(const char* term)
 {
     opcoes_terminal o;
     o.ambiente.push_back(std::string("TERM=") + term);
-    return programa_rodando(o);
+    return o;
 }
 
 // Types the count and, once the queries are on the screen, answers them.
-void responde_as_consultas(terminal_teste& t, const std::string& resposta)
+void responde_as_consultas(terminal_teste& t, const std::string& resposta, const std::string& contagem = "1")
 {
-    ASSERT_NO_FATAL_FAILURE(digita_contagem(t, "1"));
+    ASSERT_NO_FATAL_FAILURE(digita_contagem(t, contagem));
     ASSERT_TRUE(espera_texto(t, consultas));
     EXPECT_EQ(t.saida.find(consultas), t.saida.rfind(consultas)) << "asked twice";
     if (!resposta.empty()) {
         ASSERT_TRUE(digita(t, resposta));
     }
+}
+
+// The screen without the requests: each between ESC 7 and ESC 8, the
+// queries followed by an erase to the end of the line.
+std::string sem_pedidos(std::string tela)
+{
+    for (std::size_t p; (p = tela.find("\x1b" "7")) != std::string::npos;) {
+        std::size_t f = tela.find("\x1b" "8", p);
+        if (f == std::string::npos) break;
+        f += 2;
+        if (tela.compare(f, 3, "\x1b[K") == 0) f += 3;
+        tela.erase(p, f - p);
+    }
+    return tela;
 }
 
 // What the screen received after the last position of `marca`.
@@ -51,7 +74,7 @@ std::string depois_de(const terminal_teste& t, const std::string& marca)
 // CSI 27 u, and the end pops the flag and puts 1036 back off.
 TEST(modos, kitty_empurra_e_tira_o_protocolo)
 {
-    programa_rodando p = com_terminal("xterm-kitty");
+    programa_rodando p(com_termo("xterm-kitty"));
     auto& t = p.t;
     ASSERT_TRUE(espera_texto(t, prompt_contagem));
     const termios antes = modo_do_terminal(t);
@@ -64,7 +87,7 @@ TEST(modos, kitty_empurra_e_tira_o_protocolo)
     ASSERT_TRUE(espera_fim(t));
     EXPECT_EQ(codigo_de_saida(t), 0);
     EXPECT_EQ(t.saida.find(nivel_2), std::string::npos);
-    EXPECT_EQ(depois_de(t, relatorio(1, 0)), tira_kitty + meta_desligado);
+    EXPECT_EQ(depois_de(t, relatorio(1, 0)), devolve_kitty);
     EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
 }
 
@@ -75,7 +98,7 @@ TEST(modos, xterm_leva_o_nivel_2_e_o_devolve)
 {
     for (const char* meta : {"2", "1"}) {
         SCOPED_TRACE(meta);
-        programa_rodando p = com_terminal("xterm-256color");
+        programa_rodando p(com_termo("xterm-256color"));
         auto& t = p.t;
         std::string resposta = resposta_xterm;
         resposta.replace(resposta.find(";2$y"), 4, std::string(";") + meta + "$y");
@@ -88,28 +111,43 @@ TEST(modos, xterm_leva_o_nivel_2_e_o_devolve)
         ASSERT_TRUE(espera_fim(t));
         EXPECT_EQ(codigo_de_saida(t), 0);
         EXPECT_EQ(t.saida.find(empurra_kitty), std::string::npos);
-        EXPECT_EQ(depois_de(t, relatorio(1, 0)), std::string("\x1b[>4;0m") + (meta[0] == '2' ? meta_desligado : ""));
+        EXPECT_EQ(depois_de(t, relatorio(1, 0)),
+                  embrulhado(std::string("\x1b[>4;0m") + (meta[0] == '2' ? "\x1b[?1036l" : "")));
     }
 }
 
-// A terminal that answers only the device attributes keeps its own
-// modifyOtherKeys level: there is nothing known to put back. One that
-// answers nothing at all sees no delay: keys typed before any answer are
-// read as always.
-TEST(modos, sem_resposta_nada_muda_alem_de_1036)
+// A terminal that answers only the device attributes (zutty, mlterm) tells
+// no modifyOtherKeys level: level 2 is set all the same, and the end resets
+// the resource to the terminal's own initial value. Such a terminal may not
+// have the mode at all (st, VTE), so a bare 8 still erases, as Ctrl+H.
+TEST(modos, sem_nivel_informado_leva_o_nivel_2_e_o_reinicia)
 {
-    for (const std::string& resposta : {resposta_zutty, std::string()}) {
-        SCOPED_TRACE(resposta.empty() ? "none" : "zutty");
-        programa_rodando p = com_terminal("xterm");
+    programa_rodando p(com_termo("xterm"));
+    auto& t = p.t;
+    ASSERT_NO_FATAL_FAILURE(responde_as_consultas(t, resposta_zutty));
+    ASSERT_TRUE(espera_texto(t, nivel_2));
+    ASSERT_TRUE(digita(t, "1\x7f" "2\x08" "15\x1b[A" "122024\r"));
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_EQ(codigo_de_saida(t), 0);
+    EXPECT_NE(t.saida.find("1\b \b2\b \b15/\a\a12/2024\r\n" + relatorio(1, 0)), std::string::npos);
+    EXPECT_EQ(t.saida.find(empurra_kitty), std::string::npos);
+    EXPECT_EQ(depois_de(t, relatorio(1, 0)), embrulhado("\x1b[>4m\x1b[?1036l"));
+}
+
+// Nothing is asked of a dumb terminal nor of the Linux console, whose
+// parser takes CSI ? Ps m for its selection mask: not one ESC is written.
+TEST(modos, terminais_a_que_nada_se_pede)
+{
+    for (const char* termo : {"dumb", "linux", "linux-16color", ""}) {
+        SCOPED_TRACE(termo);
+        programa_rodando p(com_termo(termo));
         auto& t = p.t;
-        ASSERT_NO_FATAL_FAILURE(responde_as_consultas(t, resposta));
-        ASSERT_TRUE(digita(t, "1\x08" "15\x1b[A" "122024\r"));
+        ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "1"));
+        ASSERT_TRUE(digita(t, "01012000"));
+        ASSERT_TRUE(espera_texto(t, relatorio(1, 0)));
+        ASSERT_TRUE(digita(t, "x"));
         ASSERT_TRUE(espera_fim(t));
-        EXPECT_EQ(codigo_de_saida(t), 0);
-        EXPECT_NE(t.saida.find("1\b \b15/\a\a12/2024\r\n" + relatorio(1, 0)), std::string::npos);
-        EXPECT_EQ(t.saida.find(nivel_2), std::string::npos);
-        EXPECT_EQ(t.saida.find(empurra_kitty), std::string::npos);
-        EXPECT_EQ(depois_de(t, relatorio(1, 0)), meta_desligado);
+        EXPECT_EQ(t.saida, prompt_contagem + "1\r\n" + prompt_data(1) + eco("01012000") + relatorio(1, 0));
     }
 }
 
@@ -118,7 +156,7 @@ TEST(modos, sem_resposta_nada_muda_alem_de_1036)
 TEST(modos, sinais_devolvem_os_modos)
 {
     {
-        programa_rodando p = com_terminal("xterm-kitty");
+        programa_rodando p(com_termo("xterm-kitty"));
         auto& t = p.t;
         ASSERT_TRUE(espera_texto(t, prompt_contagem));
         const termios antes = modo_do_terminal(t);
@@ -127,49 +165,199 @@ TEST(modos, sinais_devolvem_os_modos)
         kill(t.pid, SIGTERM);
         ASSERT_TRUE(espera_fim(t));
         EXPECT_EQ(codigo_de_saida(t), 128 + SIGTERM);
-        EXPECT_EQ(depois_de(t, empurra_kitty), tira_kitty + meta_desligado);
+        EXPECT_EQ(depois_de(t, empurra_kitty), devolve_kitty);
         EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
     }
     {
-        opcoes_terminal o;
+        opcoes_terminal o = com_termo("xterm-256color");
         o.como_tarefa = true;
-        o.ambiente.push_back("TERM=xterm-256color");
         programa_rodando p(o);
         auto& t = p.t;
         ASSERT_NO_FATAL_FAILURE(responde_as_consultas(t, resposta_xterm));
         ASSERT_TRUE(espera_texto(t, nivel_2));
         kill(t.pid, SIGTSTP);
         ASSERT_TRUE(espera_parada(t));
-        EXPECT_EQ(depois_de(t, nivel_2), "\x1b[>4;0m" + meta_desligado);
+        EXPECT_EQ(depois_de(t, nivel_2), devolve_xterm);
         std::size_t marca = t.saida.size();
         kill(t.pid, SIGCONT);
-        ASSERT_TRUE(espera_texto(t, "\x1b[?1036h" + nivel_2, 5000, marca));
+        ASSERT_TRUE(espera_texto(t, embrulhado("\x1b[?1036h\x1b[>4;2m"), 5000, marca));
         ASSERT_TRUE(digita(t, "01011900\r"));
         ASSERT_TRUE(espera_fim(t));
         EXPECT_EQ(codigo_de_saida(t), 0);
-        EXPECT_EQ(depois_de(t, relatorio(0, 1)), "\x1b[>4;0m" + meta_desligado);
+        EXPECT_EQ(depois_de(t, relatorio(0, 1)), devolve_xterm);
     }
 }
 
 // A getch outside a hold takes the modes for the call and puts them back
 // before it returns; the terminal is asked only once, and one that answers
-// nothing is waited for only once.
+// nothing is waited for only within the second after the queries.
 TEST(modos, getch_fora_de_retencao)
 {
-    opcoes_terminal o;
-    o.ambiente.push_back("TERM=xterm");
-    terminal_teste t = inicia_terminal(GETCH_AVULSO, o);
+    terminal_teste t = inicia_terminal(GETCH_AVULSO, com_termo("xterm"));
     ASSERT_TRUE(digita(t, "go\r"));
     ASSERT_TRUE(espera_texto(t, consultas));
     ASSERT_TRUE(digita(t, "a"));
     ASSERT_TRUE(espera_texto(t, meta_desligado + "97\r\n"));
     ASSERT_TRUE(digita(t, "b\r"));
-    ASSERT_TRUE(espera_texto(t, "pronto\r\n\x1b[?1036h"));
+    ASSERT_TRUE(espera_texto(t, "pronto\r\n" + meta_ligado));
     ASSERT_TRUE(digita(t, "q"));
     ASSERT_TRUE(espera_fim(t));
-    EXPECT_EQ(depois_de(t, "b\r\npronto\r\n"), "\x1b[?1036h" + meta_desligado + "113\r\n");
+    EXPECT_EQ(depois_de(t, "b\r\npronto\r\n"), meta_ligado + meta_desligado + "113\r\n");
     EXPECT_EQ(t.saida.find(consultas), t.saida.rfind(consultas));
     encerra(t);
 }
+
+// A terminal that answers late, as over a slow link: it answers each time
+// it sees the queries, `atraso_ms` after, and it answers whether or not the
+// program is still there to read the answer.
+struct terminal_lento {
+    terminal_teste& t;
+    std::string resposta;  // empty: it never answers
+    int atraso_ms;
+    std::size_t lido = 0;  // how far the screen has been searched for queries
+    std::vector<relogio::time_point> devidas;
+
+    // Reads the screen for `ms`, answering when an answer is due.
+    void anda(int ms)
+    {
+        const auto fim = relogio::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            for (std::size_t p; (p = t.saida.find(consultas, lido)) != std::string::npos;) {
+                lido = p + consultas.size();
+                if (!resposta.empty()) devidas.push_back(relogio::now() + std::chrono::milliseconds(atraso_ms));
+            }
+            const auto agora = relogio::now();
+            while (!devidas.empty() && devidas.front() <= agora) {
+                ASSERT_TRUE(digita(t, resposta));
+                devidas.erase(devidas.begin());
+            }
+            if (agora >= fim) return;
+            auto proximo = fim;
+            if (!devidas.empty() && devidas.front() < proximo) proximo = devidas.front();
+            const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(proximo - agora).count();
+            bombeia(t, int(std::min<long long>(std::max<long long>(resta, 1), 10)));
+        }
+    }
+
+    // Waits up to `ms` for `texto` on the screen, answering meanwhile.
+    bool espera(const std::string& texto, int ms)
+    {
+        const auto fim = relogio::now() + std::chrono::milliseconds(ms);
+        while (t.saida.find(texto) == std::string::npos) {
+            if (relogio::now() >= fim) return false;
+            anda(10);
+        }
+        return true;
+    }
+
+    // Types `teclas` one by one, `intervalo_ms` apart.
+    void digita_devagar(const std::string& teclas, int intervalo_ms)
+    {
+        for (char c : teclas) {
+            ASSERT_TRUE(digita(t, std::string(1, c)));
+            anda(intervalo_ms);
+        }
+    }
+
+    // Waits up to `ms` for the end, answering meanwhile.
+    bool espera_fim_respondendo(int ms)
+    {
+        const auto fim = relogio::now() + std::chrono::milliseconds(ms);
+        while (!espera_fim(t, 0)) {
+            if (relogio::now() >= fim) return false;
+            anda(5);
+        }
+        return true;
+    }
+};
+
+enum class entrada_do_teste { tudo_adiantado, data_devagar, contagem_zero };
+
+struct caso_lento {
+    std::string nome;
+    const std::string* resposta;
+    int atraso_ms;
+    entrada_do_teste entrada;
+};
+
+void PrintTo(const caso_lento& c, std::ostream* os) { *os << c.nome; }
+
+class respostas_lentas : public testing::TestWithParam<caso_lento> {};
+
+// Whatever the delay (within the second the end waits), no answer reaches
+// the shell: after the end nothing is echoed and nothing waits in the input
+// queue; every key gave its code and the termios mode is as found.
+TEST_P(respostas_lentas, nada_chega_ao_shell)
+{
+    const caso_lento& c = GetParam();
+    programa_rodando p(com_termo(c.resposta == &resposta_kitty ? "xterm-kitty" : "xterm-256color"));
+    auto& t = p.t;
+    terminal_lento lento{t, *c.resposta, c.atraso_ms, 0, {}};
+    ASSERT_TRUE(lento.espera(prompt_contagem, 10000));
+    const termios antes = modo_do_terminal(t);
+    std::string esperado;
+    switch (c.entrada) {
+    case entrada_do_teste::tudo_adiantado:
+        // count, date and last key in two writes, before any prompt shows
+        ASSERT_TRUE(digita(t, "1\r"));
+        ASSERT_TRUE(digita(t, "01012000q"));
+        esperado = prompt_data(1) + eco("01012000") + relatorio(1, 0);
+        break;
+    case entrada_do_teste::data_devagar:
+        ASSERT_TRUE(digita(t, "1\r"));
+        ASSERT_TRUE(lento.espera(prompt_data(1), 10000));
+        ASSERT_NO_FATAL_FAILURE(lento.digita_devagar("01012000q", 60));
+        esperado = prompt_data(1) + eco("01012000") + relatorio(1, 0);
+        break;
+    case entrada_do_teste::contagem_zero:
+        ASSERT_TRUE(digita(t, "0\r"));
+        ASSERT_TRUE(lento.espera(relatorio(0, 0), 10000));
+        lento.anda(300);
+        ASSERT_TRUE(digita(t, "q"));
+        esperado = relatorio(0, 0);
+        break;
+    }
+    const auto ultima_tecla = relogio::now();
+    ASSERT_TRUE(lento.espera_fim_respondendo(10000));
+    const auto fim = relogio::now();
+    EXPECT_EQ(codigo_de_saida(t), 0);
+    EXPECT_NE(sem_pedidos(t.saida).find(esperado), std::string::npos) << "every key gives its code";
+    if (c.resposta->empty()) {
+        // a silent terminal costs at most the second after the queries
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(fim - ultima_tecla).count(), 1100);
+    }
+    const std::size_t no_fim = t.saida.size();
+    // the terminal sends what it still owes, then some time passes
+    lento.anda(c.atraso_ms + 300);
+    ASSERT_TRUE(lento.devidas.empty());
+    EXPECT_EQ(t.saida.substr(no_fim), "") << "echoed after the end";
+    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+    EXPECT_EQ(entrada_pendente(t), "") << "left for the shell";
+}
+
+const std::string sem_resposta;
+
+std::vector<caso_lento> casos_lentos()
+{
+    std::vector<caso_lento> casos;
+    const struct { const char* nome; const std::string* resposta; } terminais[] = {
+        {"xterm", &resposta_xterm}, {"kitty", &resposta_kitty}, {"calado", &sem_resposta}};
+    const struct { const char* nome; entrada_do_teste e; } entradas[] = {
+        {"tudo_adiantado", entrada_do_teste::tudo_adiantado},
+        {"data_devagar", entrada_do_teste::data_devagar},
+        {"contagem_zero", entrada_do_teste::contagem_zero}};
+    for (const auto& term : terminais)
+        for (int atraso : {50, 300, 600}) {
+            if (term.resposta->empty() && atraso != 50) continue;  // a silent terminal has no delay
+            for (const auto& e : entradas) {
+                casos.push_back({std::string(term.nome) + "_" + std::to_string(atraso) + "ms_" + e.nome,
+                                 term.resposta, atraso, e.e});
+            }
+        }
+    return casos;
+}
+
+INSTANTIATE_TEST_SUITE_P(modos, respostas_lentas, testing::ValuesIn(casos_lentos()),
+                         [](const testing::TestParamInfo<caso_lento>& i) { return i.param.nome; });
 
 } // namespace

@@ -77,6 +77,7 @@ ctrl+BackSpace 127
 ctrl+Tab 0 148
 ctrl+space 32
 ctrl+a 1
+ctrl+h 8
 alt+a 0 30
 alt+b 0 48
 alt+q 0 16
@@ -128,6 +129,12 @@ ctrl+space:st sends NUL, as Ctrl+2
 "
 ambiguas[kitty]="
 ctrl+Tab:kept by kitty (next tab)
+"
+ambiguas[mlterm]=""
+ambiguas[zutty]="
+KP_End:zutty sends the keypad's digits whatever Num Lock says
+KP_Up:zutty sends the keypad's digits whatever Num Lock says
+KP_Begin:zutty sends the keypad's digits whatever Num Lock says
 "
 
 # Each terminal's window gets the class (zutty: the instance name)
