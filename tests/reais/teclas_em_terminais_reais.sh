@@ -212,7 +212,13 @@ EOF
     if [ -z "$janela" ]; then
         echo "$terminal: its window did not appear"; falhas=$((falhas + 1)); continue
     fi
-    xdotool windowfocus --sync "$janela" 2>/dev/null || xdotool windowactivate --sync "$janela"
+    # Focus, asked again until the window has it (a window still being
+    # mapped refuses it), so that both pictures show a focused window.
+    for _ in $(seq 50); do
+        xdotool windowfocus --sync "$janela" 2>/dev/null
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$janela" ] && break
+        sleep 0.1
+    done
     espera_arquivo "$marca.antes" && fotografa "$janela" "$pasta/$terminal.antes.xwd" "$marca.antes.feita"
     sleep 1.5  # teclas, its requests and the terminal's answers
     while read -r tecla resto; do
