@@ -38,15 +38,25 @@
 
 namespace {
 
-// Signals after which the process ends: the terminal is put back first,
-// then the signal does what it did before.
-constexpr int sinais_fatais[] = {
-    SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS,
-    SIGTRAP, SIGPIPE, SIGXCPU, SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
-};
+// Every signal whose default ends the process puts the terminal back
+// first, then does what it did before: not a list of the usual ones, which
+// would miss some (SIGIO, SIGPWR, the real-time signals...), but every
+// signal number the system takes, up to this one, save those below.
+constexpr int maior_sinal = 128;
+
+// Signals whose default is to do nothing, or to go on: left alone, or a
+// resize would put the terminal back and take it again.
+bool sinal_inofensivo(int sinal)
+{
+    return sinal == SIGCHLD || sinal == SIGURG || sinal == SIGWINCH
+#ifdef SIGINFO
+           || sinal == SIGINFO
+#endif
+        ;
+}
+
 // Signals that stop the process: the terminal is put back for the stop.
-constexpr int sinais_de_parada[] = {SIGTSTP, SIGTTIN, SIGTTOU};
-constexpr std::size_t n_tratados = std::size(sinais_fatais) + std::size(sinais_de_parada) + 1;
+bool sinal_de_parada(int sinal) { return sinal == SIGTSTP || sinal == SIGTTIN || sinal == SIGTTOU; }
 
 // All the terminal state of the process. Plain data, so that the signal
 // handlers can use it at any moment, even while the program is ending.
@@ -66,10 +76,9 @@ struct estado_console {
     std::size_t ini = 0, fim = 0;                // bytes read and not yet decoded
     timespec ultimo_byte{};
     int segundo = -1;                            // second code of a two-code key
-    bool em_cadeia = false;                      // the bytes so far leave a control string open
+    pendencia pendente = pendencia::nenhuma;     // what the bytes so far leave open
     bool fechado = false;                        // read gave end of file or failed
-    int sinal[n_tratados] = {};                  // the handled signals
-    struct sigaction anterior[n_tratados] = {};  // what each one did before our handler
+    struct sigaction anterior[maior_sinal + 1] = {};  // what each signal did before our handler
     sigset_t tratados;                           // all of them, to block
     bool tratadores_instalados = false;
 
@@ -81,13 +90,6 @@ struct estado_console {
 static_assert(sizeof(estado_console::buf) >= janela_decodificador);
 
 estado_console g;
-
-std::size_t indice(int sinal)
-{
-    std::size_t i = 0;
-    while (i + 1 < n_tratados && g.sinal[i] != sinal) ++i;
-    return i;
-}
 
 // A mode change that a signal interrupts is made again: a job just brought
 // to the front may see EINTR.
@@ -173,7 +175,7 @@ void ao_sinal_fatal(int sinal)
 {
     int erro = errno;
     poe_terminal_de_volta();
-    sigaction(sinal, &g.anterior[indice(sinal)], nullptr);
+    sigaction(sinal, &g.anterior[sinal], nullptr);
     desbloqueia(sinal);
     raise(sinal);
     // Still here: what was there before did not end the process.
@@ -209,30 +211,37 @@ void ao_continuar(int)
 
 void instala(int sinal, void (*tratador)(int), bool reinicia)
 {
-    static std::size_t proximo = 0;
-    const std::size_t i = proximo++;
-    g.sinal[i] = sinal;
-    sigaddset(&g.tratados, sinal);
     struct sigaction nova{};
     nova.sa_handler = tratador;
     sigfillset(&nova.sa_mask);
     nova.sa_flags = reinicia ? SA_RESTART : 0;
-    if (sigaction(sinal, &nova, &g.anterior[i]) != 0) return;
+    if (sigaction(sinal, &nova, &g.anterior[sinal]) != 0) return;  // SIGKILL, SIGSTOP
     // A signal the process was told to ignore (nohup, a shell's trap) stays ignored.
-    if (g.anterior[i].sa_handler == SIG_IGN) sigaction(sinal, &g.anterior[i], nullptr);
+    if (g.anterior[sinal].sa_handler == SIG_IGN) {
+        sigaction(sinal, &g.anterior[sinal], nullptr);
+        return;
+    }
+    sigaddset(&g.tratados, sinal);
 }
 
 // The handlers go in the first time the key mode is taken and stay: outside
 // the key mode each one just hands its signal on to what was there before,
-// so until then (while the count is read, say) nothing changes.
+// so until then (while the count is read, say) nothing changes. The signal
+// numbers are all those that sigaddset takes (the C library may keep some
+// for itself, and they are not ours to catch).
 void instala_tratadores()
 {
     if (g.tratadores_instalados) return;
     g.tratadores_instalados = true;
     sigemptyset(&g.tratados);
-    for (int s : sinais_fatais) instala(s, ao_sinal_fatal, false);
-    for (int s : sinais_de_parada) instala(s, ao_parar, true);
-    instala(SIGCONT, ao_continuar, true);
+    for (int s = 1; s <= maior_sinal; ++s) {
+        sigset_t valido;
+        sigemptyset(&valido);
+        if (sigaddset(&valido, s) != 0 || sinal_inofensivo(s)) continue;
+        if (s == SIGCONT) instala(s, ao_continuar, true);
+        else if (sinal_de_parada(s)) instala(s, ao_parar, true);
+        else instala(s, ao_sinal_fatal, false);
+    }
 }
 
 // Every handled signal held back for the life of the scope, so that the
@@ -335,13 +344,13 @@ void trata_resposta(resposta_terminal r, int valor, bool toma)
 void espera_respostas()
 {
     std::size_t pos = g.ini;
-    bool cadeia = g.em_cadeia;
+    pendencia pendente = g.pendente;
     for (;;) {
         if (pos < g.fim) {
-            leitura_tecla r = decodifica_tecla(g.buf + pos, g.fim - pos, 0, g.apagar, cadeia,
+            leitura_tecla r = decodifica_tecla(g.buf + pos, g.fim - pos, 0, g.apagar, pendente,
                                                modos_do_decodificador(g.modos));
             if (r.tipo != tipo_leitura::falta) {
-                cadeia = r.em_cadeia;
+                pendente = r.pendente;
                 if (r.resposta == resposta_terminal::nenhuma) {
                     pos += r.consumidos;
                     continue;
@@ -387,12 +396,39 @@ void consulta_antes_de_esperar()
 
 int proxima_tecla()
 {
+    auto decodifica = [](int esperado) {
+        return decodifica_tecla(g.buf + g.ini, g.fim - g.ini, esperado, g.apagar, g.pendente,
+                                modos_do_decodificador(g.modos));
+    };
     for (;;) {
-        const bool ha_bytes = g.fim > g.ini;
-        int esperado = ha_bytes || g.em_cadeia ? ms_desde(g.ultimo_byte) : 0;
-        leitura_tecla r = decodifica_tecla(g.buf + g.ini, g.fim - g.ini, esperado, g.apagar, g.em_cadeia,
-                                           modos_do_decodificador(g.modos));
-        g.em_cadeia = r.em_cadeia;
+        // First as if no time had passed: what does not hang on the time.
+        leitura_tecla r = decodifica(0);
+        if (r.tipo == tipo_leitura::falta && r.espera_ms >= 0) {
+            // A key may be still arriving: its rest is awaited, but not for
+            // ever, counted from the last read.
+            const int esperado = ms_desde(g.ultimo_byte);
+            if (esperado < r.espera_ms) {
+                toma_se_em_primeiro_plano();
+                const int k = espera_bytes(r.espera_ms - esperado);
+                if (k < 0 && errno != EINTR) {
+                    g.fechado = true;
+                    return -1;
+                }
+                if (k > 0 && !le_mais()) return -1;
+                continue;
+            }
+            // Its time is up. But the process may have been off the CPU, or
+            // stopped, while the rest came: what the terminal already holds
+            // is taken before the key is decided without it.
+            int k;
+            while ((k = espera_bytes(0)) < 0 && errno == EINTR) {}
+            if (k > 0) {
+                if (!le_mais()) return -1;
+                continue;
+            }
+            r = decodifica(esperado);
+        }
+        g.pendente = r.pendente;
         if (r.tipo != tipo_leitura::falta) {
             g.ini += r.consumidos;
             if (r.resposta != resposta_terminal::nenhuma) trata_resposta(r.resposta, r.valor, true);
@@ -400,18 +436,9 @@ int proxima_tecla()
             if (r.quantos == 2) g.segundo = r.codigos[1];
             return r.codigos[0];
         }
+        // Nothing at all: wait for the next key.
         toma_se_em_primeiro_plano();
-        if (r.espera_ms >= 0) {
-            // A key may be still arriving: wait for its rest, but not for ever.
-            int k = espera_bytes(r.espera_ms > esperado ? r.espera_ms - esperado : 0);
-            if (k < 0 && errno != EINTR) {
-                g.fechado = true;
-                return -1;
-            }
-            if (k <= 0) continue;
-        } else {
-            consulta_antes_de_esperar();
-        }
+        consulta_antes_de_esperar();
         if (!le_mais()) return -1;
     }
 }

@@ -114,7 +114,7 @@ struct analise {
     std::size_t consumidos;
     tecla_interna tecla;
     int espera_ms;
-    bool cadeia_segue = false;  // the bytes taken leave a control string open
+    pendencia segue = pendencia::nenhuma;  // what the bytes taken leave open
     resposta_terminal resposta = resposta_terminal::nenhuma;
     long valor = 0;
 };
@@ -139,6 +139,13 @@ analise chave_linha(std::size_t k, destino d, int mods)
 {
     if (d.tecla == NENHUMA) return passa(k);
     return chave(k, {tecla_interna::de_linha, d.tecla, d.mods | mods});
+}
+
+// The bytes taken leave a control string or sequence open for the next call.
+analise segue(analise a, pendencia p)
+{
+    a.segue = p;
+    return a;
 }
 
 struct entrada {
@@ -222,14 +229,26 @@ int mods_de(long valor) { return valor >= 1 ? int((valor - 1) & 7) : 0; }
 analise escape(const entrada& e, std::size_t pos);
 analise analisa(const entrada& e);
 
+// A control sequence as read: its parameter and intermediate bytes (DEL,
+// which a sequence may hold anywhere, left out), and whether a parameter
+// byte came after an intermediate one, which makes it malformed.
+struct sequencia_lida {
+    unsigned char par[janela_decodificador];
+    std::size_t n_par = 0;
+    unsigned char inter[janela_decodificador];
+    std::size_t n_inter = 0;
+    bool malformada = false;
+};
+
 // A sequence with private parameters (< = > ? first): mouse reports (SGR)
 // and the terminal's replies, none of them a key. The replies to the
 // console's requests are told apart for it.
-analise resposta_de(const unsigned char* par, std::size_t n, const unsigned char* inter, std::size_t n_inter,
-                    unsigned char f, std::size_t tamanho)
+analise resposta_de(const sequencia_lida& s, unsigned char f, std::size_t tamanho)
 {
-    const unsigned char marca = par[0];
-    parametros v = le_parametros(par + 1, n - 1);
+    const unsigned char marca = s.par[0];
+    const unsigned char* inter = s.inter;
+    const std::size_t n_inter = s.n_inter;
+    parametros v = le_parametros(s.par + 1, s.n_par - 1);
     if (v.privado || v.estranho) return passa(tamanho);
     if (marca == '?' && n_inter == 0 && f == 'u') return resposta(tamanho, resposta_terminal::protocolo_kitty, v.v[0][0]);
     if (marca == '?' && n_inter == 0 && f == 'c') return resposta(tamanho, resposta_terminal::atributos, 0);
@@ -257,23 +276,53 @@ analise csi(const entrada& e, std::size_t pos)
     // starts, but the program never turns mouse reporting on, and reading
     // it as a report would swallow the next three keys typed.
 
+    // The grammar of ECMA-48: parameter bytes, then intermediate bytes,
+    // then one final byte. A parameter byte after an intermediate one makes
+    // the sequence malformed: it is passed over all the same, up to its
+    // final byte, so that none of its digits types anything.
+    sequencia_lida s;
+    bool rxvt_shift = false;
     std::size_t i = q;
-    while (i < e.n && e.p[i] >= 0x30 && e.p[i] <= 0x3f) ++i;
-    const std::size_t fim_parametros = i;
-    // rxvt ends a modified key with '$' (Shift) right after its number,
-    // where the grammar would see an intermediate byte.
-    bool so_digitos = i > q && std::all_of(e.p + q, e.p + i, [](unsigned char b) { return b >= '0' && b <= '9'; });
-    if (!(so_digitos && i < e.n && e.p[i] == '$'))
-        while (i < e.n && e.p[i] >= 0x20 && e.p[i] <= 0x2f) ++i;
-    if (i == e.n) return e.expirou(espera_sequencia_ms) ? passa(e.n - pos) : falta(espera_sequencia_ms);
+    for (; i < e.n; ++i) {
+        const unsigned char b = e.p[i];
+        if (b == 0x7f) continue;
+        if (b >= 0x30 && b <= 0x3f) {
+            if (s.n_inter > 0) s.malformada = true;
+            else s.par[s.n_par++] = b;
+            continue;
+        }
+        if (b >= 0x20 && b <= 0x2f) {
+            // rxvt ends a modified key with '$' (Shift) right after its
+            // number, where the grammar would see an intermediate byte.
+            if (b == '$' && s.n_inter == 0 && s.n_par > 0 &&
+                std::all_of(s.par, s.par + s.n_par, [](unsigned char c) { return c >= '0' && c <= '9'; })) {
+                rxvt_shift = true;
+                break;
+            }
+            s.inter[s.n_inter++] = b;
+            continue;
+        }
+        break;
+    }
+    if (i == e.n) {
+        // Longer than the window and well formed so far: a sequence for
+        // sure. Its start is passed over now and the rest on the next calls.
+        if (e.cheia) return segue(passa(e.n - pos), pendencia::sequencia);
+        return e.expirou(espera_sequencia_ms) ? passa(e.n - pos) : falta(espera_sequencia_ms);
+    }
     const unsigned char f = e.p[i];
     const std::size_t tamanho = i + 1 - pos;
-    const bool rxvt_shift = f == '$' && i == fim_parametros;
-    if (!rxvt_shift && (f < 0x40 || f > 0x7e)) return passa(i - pos);  // broken off: the odd byte stands alone
-    if (fim_parametros > q && e.p[q] >= '<') return resposta_de(e.p + q, fim_parametros - q, e.p + fim_parametros, i - fim_parametros, f, tamanho);
-    if (!rxvt_shift && i != fim_parametros) return passa(tamanho);   // intermediates: no key has them
+    if (!rxvt_shift && (f < 0x40 || f > 0x7e)) {
+        // Broken off by a byte that cannot be in a sequence, which then
+        // stands alone; with nothing in between, ESC [ was Alt+[.
+        if (i == q) return caractere(2, '[', ALT);
+        return passa(i - pos);
+    }
+    if (s.malformada) return passa(tamanho);
+    if (s.n_par > 0 && s.par[0] >= '<') return resposta_de(s, f, tamanho);
+    if (!rxvt_shift && s.n_inter > 0) return passa(tamanho);   // intermediates: no key has them
 
-    parametros par = le_parametros(e.p + q, fim_parametros - q);
+    parametros par = le_parametros(s.par, s.n_par);
     if (par.privado || par.estranho) return passa(tamanho);
     if (par.v[1][1] == 3) return passa(tamanho);            // a key release
     const long p1 = par.v[0][0];
@@ -361,13 +410,6 @@ corpo_de_cadeia percorre_cadeia(const entrada& e, std::size_t desde)
     return {corpo_de_cadeia::aberta, e.n};
 }
 
-// The bytes taken leave the control string open for the next call.
-analise segue_aberta(analise a)
-{
-    a.cadeia_segue = true;
-    return a;
-}
-
 // ESC P, ESC ], ESC _, ESC ^, ESC X: a control string (a terminal's reply)
 // up to BEL or ESC \. If anything else breaks it off, or it never ends,
 // it was Alt with that key after all.
@@ -380,7 +422,7 @@ analise cadeia(const entrada& e, std::size_t pos)
     if (c.estado == corpo_de_cadeia::quebrada) return caractere(2, letra, ALT);
     // Longer than the window and well formed so far: a control string for
     // sure. Its start is passed over now and the rest on the next calls.
-    if (e.cheia) return segue_aberta(passa(c.fim - pos));
+    if (e.cheia) return segue(passa(c.fim - pos), pendencia::cadeia);
     return e.expirou(espera_sequencia_ms) ? caractere(2, letra, ALT) : falta(espera_sequencia_ms);
 }
 
@@ -391,12 +433,34 @@ analise resto_de_cadeia(const entrada& e)
 {
     const corpo_de_cadeia c = percorre_cadeia(e, 0);
     if (c.estado == corpo_de_cadeia::terminada) return passa(c.fim);
-    if (c.fim > 0) return c.estado == corpo_de_cadeia::quebrada ? passa(c.fim) : segue_aberta(passa(c.fim));
+    if (c.fim > 0)
+        return c.estado == corpo_de_cadeia::quebrada ? passa(c.fim) : segue(passa(c.fim), pendencia::cadeia);
     if (c.estado == corpo_de_cadeia::quebrada) return analisa(e);
     // Only an ESC: the start of the terminator, or a key after the string
     // broke off, as the time tells.
     if (e.expirou(espera_sequencia_ms)) return analisa(e);
-    return segue_aberta(falta(espera_sequencia_ms));
+    return segue(falta(espera_sequencia_ms), pendencia::cadeia);
+}
+
+// Inside a control sequence that began in an earlier call: its bytes up to
+// the final one are passed over, a piece at a time as they come. A byte
+// that cannot be in one breaks it off, and is read as what it is.
+analise resto_de_sequencia(const entrada& e)
+{
+    for (std::size_t i = 0; i < e.n; ++i) {
+        const unsigned char b = e.p[i];
+        if (b == 0x7f || (b >= 0x20 && b <= 0x3f)) continue;
+        if (b >= 0x40 && b <= 0x7e) return passa(i + 1);
+        return i > 0 ? passa(i) : analisa(e);
+    }
+    return segue(passa(e.n), pendencia::sequencia);
+}
+
+// What may follow ESC to begin what terminals send: a control sequence,
+// a single shift 3 key, or a control string.
+bool introdutor(unsigned char b)
+{
+    return b == '[' || b == 'O' || b == 'P' || b == ']' || b == '_' || b == '^' || b == 'X';
 }
 
 analise escape(const entrada& e, std::size_t pos)
@@ -409,12 +473,16 @@ analise escape(const entrada& e, std::size_t pos)
     case 'P': case ']': case '_': case '^': case 'X': return cadeia(e, pos);
     case ESC: {
         // Alt with a key whose own bytes begin with ESC (urxvt: ESC ESC [ A),
-        // or Alt+Escape.
+        // or Alt+Escape. Before what is no key (a terminal's answer, a
+        // report, a control string) it is the Escape key alone: terminals
+        // never send those with an Alt prefix.
         if (pos + 2 == e.n) return e.expirou(espera_escape_ms) ? caractere(2, 27, ALT) : falta(espera_escape_ms);
-        unsigned char c = e.p[pos + 2];
-        if (c != '[' && c != 'O') return caractere(2, 27, ALT);
+        const unsigned char c = e.p[pos + 2];
+        if (!introdutor(c)) return caractere(2, 27, ALT);
         analise a = escape(e, pos + 1);
         if (a.tipo == tipo_leitura::falta) return a;
+        if (a.tipo == tipo_leitura::nada) return direta(1, 27);
+        if (c != '[' && c != 'O') return caractere(2, 27, ALT);  // a string broken off: Alt+Escape, then its letter
         a.consumidos += 1;
         a.tecla.mods |= ALT;
         return a;
@@ -462,24 +530,28 @@ int celula_de(const tecla_interna& t)
 } // namespace
 
 leitura_tecla decodifica_tecla(const unsigned char* bytes, std::size_t n, int esperado_ms,
-                               unsigned char apagar, bool em_cadeia, modos_teclado modos)
+                               unsigned char apagar, pendencia pendente, modos_teclado modos)
 {
     using R = resposta_terminal;
+    using P = pendencia;
     const int esperado = std::max(esperado_ms, 0);
     if (n == 0) {
-        // Nothing waits. Inside a control string its rest is awaited for the
-        // usual time from its last byte, then the string is given up.
-        if (em_cadeia && esperado < espera_sequencia_ms)
-            return {tipo_leitura::falta, 0, 0, {0, 0}, espera_sequencia_ms, true, R::nenhuma, 0};
-        return {tipo_leitura::falta, 0, 0, {0, 0}, -1, false, R::nenhuma, 0};
+        // Nothing waits. Inside a control string or sequence its rest is
+        // awaited for the usual time from its last byte, then given up.
+        if (pendente != P::nenhuma && esperado < espera_sequencia_ms)
+            return {tipo_leitura::falta, 0, 0, {0, 0}, espera_sequencia_ms, pendente, R::nenhuma, 0};
+        return {tipo_leitura::falta, 0, 0, {0, 0}, -1, P::nenhuma, R::nenhuma, 0};
     }
     const entrada e{bytes, std::min(n, janela_decodificador), esperado, apagar, n >= janela_decodificador, modos};
-    analise a = em_cadeia ? resto_de_cadeia(e) : analisa(e);
+    analise a = pendente == P::cadeia      ? resto_de_cadeia(e)
+                : pendente == P::sequencia ? resto_de_sequencia(e)
+                                           : analisa(e);
     if (a.tipo == tipo_leitura::falta)
-        return {tipo_leitura::falta, 0, 0, {0, 0}, a.espera_ms, a.cadeia_segue, R::nenhuma, 0};
+        return {tipo_leitura::falta, 0, 0, {0, 0}, a.espera_ms, a.segue, R::nenhuma, 0};
     int celula = a.tipo == tipo_leitura::tecla ? celula_de(a.tecla) : NADA;
     if (celula == NADA)
-        return {tipo_leitura::nada, a.consumidos, 0, {0, 0}, 0, a.cadeia_segue, a.resposta, int(a.valor)};
-    if (celula & DUPLO) return {tipo_leitura::tecla, a.consumidos, 2, {0, celula & (DUPLO - 1)}, 0, false, R::nenhuma, 0};
-    return {tipo_leitura::tecla, a.consumidos, 1, {celula, 0}, 0, false, R::nenhuma, 0};
+        return {tipo_leitura::nada, a.consumidos, 0, {0, 0}, 0, a.segue, a.resposta, int(a.valor)};
+    if (celula & DUPLO)
+        return {tipo_leitura::tecla, a.consumidos, 2, {0, celula & (DUPLO - 1)}, 0, P::nenhuma, R::nenhuma, 0};
+    return {tipo_leitura::tecla, a.consumidos, 1, {celula, 0}, 0, P::nenhuma, R::nenhuma, 0};
 }

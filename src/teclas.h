@@ -11,13 +11,13 @@
 //     key, and the caller should wait up to `espera_ms` (counted from the
 //     last byte) before calling again with the time it has waited.
 // One fact outlives a call: that the bytes taken so far leave a control
-// string open (one longer than the window is passed over a piece at a
-// time). The decoder keeps it nowhere: each result says it, and the caller
-// hands it back on the next call, as it hands over the time. Everything
-// else the decoder knows is in the buffer. Inside a string, "more is
-// needed" may come with an empty buffer: the rest of the string is
-// awaited up to `espera_ms` from its last byte, and after that the call
-// with the time waited gives the string up.
+// string or a control sequence open (one longer than the window is passed
+// over a piece at a time, up to its end). The decoder keeps it nowhere:
+// each result says it, and the caller hands it back on the next call, as
+// it hands over the time. Everything else the decoder knows is in the
+// buffer. Inside such a string or sequence, "more is needed" may come with
+// an empty buffer: its rest is awaited up to `espera_ms` from its last
+// byte, and after that the call with the time waited gives it up.
 //
 // The codes are those of the PC BIOS keyboard service: a key with a
 // character gives that character's code (a UTF-8 character its code point,
@@ -50,13 +50,20 @@ enum class resposta_terminal {
     meta_com_escape,      // CSI ? 1036 ; s $ y: the state of "Meta sends Escape" (valor: s)
 };
 
+// What the bytes taken so far leave open, to hand back on the next call.
+enum class pendencia {
+    nenhuma,
+    cadeia,     // a control string (ESC P, ESC ], ESC _, ESC ^, ESC X), up to BEL or ESC backslash
+    sequencia,  // a control sequence (ESC [), up to its final byte
+};
+
 struct leitura_tecla {
     tipo_leitura tipo;
     std::size_t consumidos;  // bytes taken from the front (tecla, nada)
     int quantos;             // codes of the key: 1, or 2 when the first is 0
     int codigos[2];
     int espera_ms;           // falta: wait bound from the last byte; -1: none
-    bool em_cadeia;          // to pass on the next call: a control string is open
+    pendencia pendente;      // to pass on the next call: what is left open
     resposta_terminal resposta;  // nada: a reply of the terminal, and its value
     int valor;
 };
@@ -72,6 +79,7 @@ struct modos_teclado {
 };
 
 // `apagar` is the terminal's erase character (VERASE), 0 when it has none.
-// `em_cadeia` is the em_cadeia of the previous result (false at first).
+// `pendente` is the `pendente` of the previous result (nothing at first).
 leitura_tecla decodifica_tecla(const unsigned char* bytes, std::size_t n, int esperado_ms,
-                               unsigned char apagar, bool em_cadeia = false, modos_teclado modos = {});
+                               unsigned char apagar, pendencia pendente = pendencia::nenhuma,
+                               modos_teclado modos = {});

@@ -122,6 +122,11 @@ constexpr tabelas_ascii monta_ascii()
     };
     for (auto p : pontuacao) t.alt[int(p.c)] = duplo(p.alt);
     t.alt[int(' ')] = ' ';
+    // Alt with a shifted key gives the key's code, as the Windows console's
+    // records give it (Alt decides; keys are named on the US layout).
+    const char* com_shift = "!@#$%^&*()_+{}:\"~|<>?";
+    const char* sem_shift = "1234567890-=[];'`\\,./";
+    for (int k = 0; com_shift[k]; ++k) t.alt[int(com_shift[k])] = t.alt[int(sem_shift[k])];
     const struct { char c; int ctrl; } controle[] = {
         {'2', duplo(3)}, {'@', duplo(3)}, {'6', 30}, {'^', 30}, {'-', 31}, {'_', 31},
         {'[', 27}, {']', 29}, {'\\', 28}, {' ', ' '},
@@ -139,6 +144,8 @@ inline int celula_caractere(long c, int mods)
     case 9: return linhas[TAB].celula[coluna(mods)];
     case 13: return linhas[ENTER].celula[coluna(mods)];
     case 27: return linhas[ESCAPE].celula[coluna(mods)];
+    // NUL is Ctrl+Space (or Ctrl+2, Ctrl+@); with Alt, Alt decides.
+    case 0: return coluna(mods) == 3 ? ascii.alt[int(' ')] : duplo(3);
     }
     if (c <= 0 || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) return NADA;
     switch (coluna(mods)) {

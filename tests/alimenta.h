@@ -2,10 +2,10 @@
 // the console relies on: every decision takes at least one byte and no more
 // than there are; "more is needed" only while the window is not full, with
 // a wait bound exactly when bytes wait; once the time is up for everything,
-// every byte is decided and no control string is left open; an open string
-// always comes with a wait bound, so it can never swallow keys typed long
-// after it; every key has one code, or 0 and a second code; what waits
-// undecided never reaches the window's size.
+// every byte is decided and no control string or sequence is left open; an
+// open one always comes with a wait bound, so it can never swallow keys
+// typed long after it; every key has one code, or 0 and a second code; what
+// waits undecided never reaches the window's size.
 #pragma once
 
 #include "teclas.h"
@@ -27,18 +27,19 @@ inline resultado_alimentacao alimenta(std::string_view bytes, const std::vector<
 {
     resultado_alimentacao r;
     std::string buf;
-    bool em_cadeia = false;  // carried from call to call, as the console does
+    pendencia pendente = pendencia::nenhuma;  // carried from call to call, as the console does
     auto esvazia = [&](int esperado) {
         for (;;) {
             const auto* p = reinterpret_cast<const unsigned char*>(buf.data());
-            const bool cadeia_antes = em_cadeia;
-            leitura_tecla l = decodifica_tecla(p, buf.size(), esperado, apagar, em_cadeia);
-            em_cadeia = l.em_cadeia;
+            const pendencia antes = pendente;
+            leitura_tecla l = decodifica_tecla(p, buf.size(), esperado, apagar, pendente);
+            pendente = l.pendente;
             if (l.tipo == tipo_leitura::falta) {
-                if (buf.empty() && l.espera_ms != -1 && !cadeia_antes)
+                if (buf.empty() && l.espera_ms != -1 && antes == pendencia::nenhuma)
                     r.falha = "a wait bound with nothing waiting";
                 else if (!buf.empty() && l.espera_ms <= 0) r.falha = "a wait bound that is not positive";
-                else if (l.em_cadeia && l.espera_ms <= 0) r.falha = "a control string left open with no bound";
+                else if (l.pendente != pendencia::nenhuma && l.espera_ms <= 0)
+                    r.falha = "a control string or sequence left open with no bound";
                 else if (buf.size() >= janela_decodificador) r.falha = "more asked for with a full window";
                 return r.falha.empty();
             }
@@ -75,6 +76,6 @@ inline resultado_alimentacao alimenta(std::string_view bytes, const std::vector<
     }
     if (!esvazia(1 << 30)) return r;
     if (!buf.empty()) r.falha = "bytes left once the time is up";
-    else if (em_cadeia) r.falha = "a control string still open once the time is up";
+    else if (pendente != pendencia::nenhuma) r.falha = "a control string or sequence still open once the time is up";
     return r;
 }

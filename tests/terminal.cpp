@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -334,6 +335,17 @@ bool espera_modo(terminal_teste& t, bool canonico, int ms)
         int resta = ms_restantes(limite);
         if (resta == 0) return false;
         le_uma_vez(t, std::min(resta, 10));
+    }
+}
+
+bool espera_entrada_lida(terminal_teste& t, int ms)
+{
+    auto limite = relogio::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        int na_fila = -1;
+        if (ioctl(t.escravo, FIONREAD, &na_fila) == 0 && na_fila == 0) return true;
+        if (ms_restantes(limite) == 0) return false;
+        le_uma_vez(t, 1);
     }
 }
 

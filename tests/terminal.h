@@ -80,6 +80,10 @@ bool espera_parada(terminal_teste& t, int ms = 10000);
 void em_segundo_plano(terminal_teste& t);
 void em_primeiro_plano(terminal_teste& t);
 
+// Waits up to `ms` until the program has read everything typed: nothing
+// waits in the terminal's input queue (out of line mode, where it counts).
+bool espera_entrada_lida(terminal_teste& t, int ms = 10000);
+
 // Waits up to `ms` until the terminal's mode has ICANON set as `canonico` says.
 bool espera_modo(terminal_teste& t, bool canonico, int ms = 10000);
 

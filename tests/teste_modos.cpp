@@ -3,6 +3,7 @@
 // answers as kitty, as xterm, as a terminal that only answers the device
 // attributes (zutty), late as over a slow link, or not at all.
 #include "dialogo.h"
+#include "respostas_terminal.h"
 #include "terminal.h"
 
 #include <chrono>
@@ -15,29 +16,6 @@ namespace {
 
 using relogio = std::chrono::steady_clock;
 
-// Every request goes between a save and a restore of the cursor.
-std::string embrulhado(const std::string& pedidos) { return "\x1b" "7" + pedidos + "\x1b" "8"; }
-
-const std::string consultas = embrulhado("\x1b[?1036$p\x1b[?4m\x1b[?1036h\x1b[?u\x1b[c") + "\x1b[K";
-const std::string empurra_kitty = embrulhado("\x1b[>1u");
-const std::string nivel_2 = embrulhado("\x1b[>4;2m");
-const std::string meta_ligado = embrulhado("\x1b[?1036h");
-const std::string meta_desligado = embrulhado("\x1b[?1036l");
-const std::string devolve_kitty = embrulhado("\x1b[<u\x1b[?1036l");
-const std::string devolve_xterm = embrulhado("\x1b[>4;0m\x1b[?1036l");
-
-// The answers each kind of terminal gives to the queries.
-const std::string resposta_kitty = "\x1b[?0u\x1b[?62;52c";
-const std::string resposta_xterm = "\x1b[?1036;2$y\x1b[>4;0m\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
-const std::string resposta_zutty = "\x1b[?64;1;9;15;21;22c";
-
-opcoes_terminal com_termo(const char* term)
-{
-    opcoes_terminal o;
-    o.ambiente.push_back(std::string("TERM=") + term);
-    return o;
-}
-
 // Types the count and, once the queries are on the screen, answers them.
 void responde_as_consultas(terminal_teste& t, const std::string& resposta, const std::string& contagem = "1")
 {
@@ -47,20 +25,6 @@ void responde_as_consultas(terminal_teste& t, const std::string& resposta, const
     if (!resposta.empty()) {
         ASSERT_TRUE(digita(t, resposta));
     }
-}
-
-// The screen without the requests: each between ESC 7 and ESC 8, the
-// queries followed by an erase to the end of the line.
-std::string sem_pedidos(std::string tela)
-{
-    for (std::size_t p; (p = tela.find("\x1b" "7")) != std::string::npos;) {
-        std::size_t f = tela.find("\x1b" "8", p);
-        if (f == std::string::npos) break;
-        f += 2;
-        if (tela.compare(f, 3, "\x1b[K") == 0) f += 3;
-        tela.erase(p, f - p);
-    }
-    return tela;
 }
 
 // What the screen received after the last position of `marca`.

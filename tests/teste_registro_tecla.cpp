@@ -1,6 +1,7 @@
 // Windows key records to codes, by tables: the same codes as the terminal's
 // bytes give for the same keys.
 #include "registro_tecla.h"
+#include "teclas.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -148,6 +149,41 @@ TEST(registro_tecla, soltura_repeticao_e_pares_substitutos)
     traducao_registro d = traduz_registro(tecla('A', 'a'), 0xd83d);
     EXPECT_EQ(d.codigos[0], 'a');
     EXPECT_EQ(d.alta_pendente, 0);
+}
+
+// Alt with every character key of the US layout, shifted or not, and
+// Alt+Ctrl+Space: the key record and the terminal's ESC prefix give the
+// same codes (Alt decides, and numbers the key, not its character).
+TEST(registro_tecla, alt_igual_nas_duas_frentes)
+{
+    const struct { std::uint16_t vk; char sem_shift, com_shift; } teclas_us[] = {
+        {'1', '1', '!'}, {'2', '2', '@'}, {'3', '3', '#'}, {'4', '4', '$'}, {'5', '5', '%'},
+        {'6', '6', '^'}, {'7', '7', '&'}, {'8', '8', '*'}, {'9', '9', '('}, {'0', '0', ')'},
+        {0xbd, '-', '_'}, {0xbb, '=', '+'}, {0xdb, '[', '{'}, {0xdd, ']', '}'}, {0xba, ';', ':'},
+        {0xde, '\'', '"'}, {0xc0, '`', '~'}, {0xdc, '\\', '|'}, {0xbc, ',', '<'}, {0xbe, '.', '>'},
+        {0xbf, '/', '?'}, {'Q', 'q', 'Q'}, {'M', 'm', 'M'},
+    };
+    auto do_terminal = [](const std::string& b) {
+        std::vector<int> v;
+        std::size_t pos = 0;
+        while (pos < b.size()) {
+            leitura_tecla l = decodifica_tecla(reinterpret_cast<const unsigned char*>(b.data()) + pos,
+                                               b.size() - pos, 1 << 20, 127);
+            if (l.tipo == tipo_leitura::falta) break;
+            pos += l.consumidos;
+            v.insert(v.end(), l.codigos, l.codigos + l.quantos);
+        }
+        return v;
+    };
+    for (const auto& k : teclas_us) {
+        SCOPED_TRACE(k.com_shift);
+        const std::vector<int> janelas = codigos(tecla(k.vk, char16_t(k.sem_shift), AL));
+        EXPECT_EQ(codigos(tecla(k.vk, char16_t(k.com_shift), AL | SH)), janelas) << "Alt+Shift is Alt";
+        EXPECT_EQ(do_terminal(std::string("\x1b") + k.sem_shift), janelas);
+        EXPECT_EQ(do_terminal(std::string("\x1b") + k.com_shift), janelas);
+    }
+    EXPECT_EQ(codigos(tecla(0x20, ' ', AL | CT)), do_terminal(std::string("\x1b") + '\0'));
+    EXPECT_EQ(codigos(tecla(0x20, ' ', AL | CT)), std::vector<int>{32});
 }
 
 } // namespace

@@ -139,7 +139,20 @@ const linha_tabela mapa[] = {
     {"alt+enter", E + "\r", {0, 28}}, {"alt+escape", E + E, {0, 1}, 127, false},
     {"alt+backspace", E + "\x7f", {0, 14}}, {"alt+ctrl+h", E + "\x08", {0, 14}},
     {"alt+tab", E + "\t", {0, 165}},
-    {"alt sem codigo", E + "!", {}}, {"alt+cedilha", E + "\xc3\xa7", {}},
+    {"alt+cedilha", E + "\xc3\xa7", {}},
+    // Alt with a shifted key: numbered by its key on the US layout, as
+    // the Windows console's records give it (Alt decides)
+    {"alt+shift+1", E + "!", {0, 120}}, {"alt+shift+2", E + "@", {0, 121}}, {"alt+shift+3", E + "#", {0, 122}},
+    {"alt+shift+4", E + "$", {0, 123}}, {"alt+shift+5", E + "%", {0, 124}}, {"alt+shift+7", E + "&", {0, 126}},
+    {"alt+shift+8", E + "*", {0, 127}}, {"alt+shift+9", E + "(", {0, 128}}, {"alt+shift+0", E + ")", {0, 129}},
+    {"alt+shift+=", E + "+", {0, 131}}, {"alt+shift+[", E + "{", {0, 26}}, {"alt+shift+]", E + "}", {0, 27}},
+    {"alt+shift+;", E + ":", {0, 39}}, {"alt+shift+'", E + "\"", {0, 40}}, {"alt+shift+`", E + "~", {0, 41}},
+    {"alt+shift+\\", E + "|", {0, 43}}, {"alt+shift+,", E + "<", {0, 51}}, {"alt+shift+.", E + ">", {0, 52}},
+    {"alt+shift+/", E + "?", {0, 53}},
+    // ESC ^ and ESC _ still open a control string; alone, they are Alt+Shift+6 and Alt+Shift+-
+    {"alt+shift+6", E + "^", {0, 125}, 127, false}, {"alt+shift+-", E + "_", {0, 130}, 127, false},
+    // Alt+Ctrl+Space (and Alt+Ctrl+2): ESC NUL, and xterm's eight-bit form
+    {"alt+ctrl+espaco", E + std::string(1, '\0'), {32}},
     // Alt with a key that is itself a sequence
     {"alt+cima rxvt", E + CSI + "A", {0, 152}}, {"alt+f1 rxvt", E + SS3 + "P", {0, 104}},
     {"alt+pgup rxvt", E + CSI + "5~", {0, 153}}, {"alt+ctrl+cima rxvt", E + SS3 + "a", {0, 152}},
@@ -167,7 +180,7 @@ const linha_tabela mapa[] = {
     // xterm's eight-bit Alt, as UTF-8: U+0080 to U+009F
     {"xterm alt+escape", "\xc2\x9b", {0, 1}}, {"xterm alt+tab", "\xc2\x89", {0, 165}},
     {"xterm alt+enter", "\xc2\x8d", {0, 28}}, {"xterm alt+ctrl+a", "\xc2\x81", {0, 30}},
-    {"xterm alt+ctrl+espaco", "\xc2\x80", {}}, {"a0 e um caractere", "\xc2\xa0", {0xa0}},
+    {"xterm alt+ctrl+espaco", "\xc2\x80", {32}}, {"a0 e um caractere", "\xc2\xa0", {0xa0}},
     // not key presses: focus, mouse, paste markers, terminal replies
     {"foco entra", CSI + "I", {}}, {"foco sai", CSI + "O", {}},
     {"mouse sgr", CSI + "<0;10;20M", {}}, {"mouse sgr solto", CSI + "<0;10;20m", {}},
@@ -182,6 +195,17 @@ const linha_tabela mapa[] = {
     {"intermediario", CSI + "1 q", {}}, {"ss3 desconhecido", SS3 + "z", {}},
     {"f13 do xterm", CSI + "1;2W", {}}, {"numero enorme", CSI + "99999999999999999999~", {}},
     {"parametros demais", CSI + "1;2;3;4;5;6A", {}},
+    // malformed: a parameter byte after an intermediate, a private mark
+    // further in; passed over to the final byte. DEL inside is ignored.
+    {"nivel negativo", CSI + ">4;-1m", {}}, {"decrqm negativo", CSI + "?1036;-1$y", {}},
+    {"kitty negativo", CSI + "?-1u", {}}, {"parametro depois de intermediario", CSI + "1 2A", {}},
+    {"marca privada no meio", CSI + "1?2A", {}}, {"del na resposta", CSI + "?64;\x7f" "1c", {}},
+    {"del numa seta", CSI + "1;\x7f" "5A", {0, 141}},
+    // ESC before a terminal's answer is Escape: answers never come with Alt
+    {"escape e resposta da", E + CSI + "?62;22c", {27}}, {"escape e resposta kitty", E + CSI + "?0u", {27}},
+    {"escape e decrqm", E + CSI + "?1036;2$y", {27}}, {"escape e osc", E + E + "]11;rgb:0/0/0\x07", {27}},
+    {"escape e dcs", E + E + "P1$r0m" + E + "\\", {27}}, {"escape e mouse", E + CSI + "<0;1;1M", {27}},
+    {"alt+[ e resposta", E + "[" + CSI + "?62;22c", {0, 26}},
 };
 
 void PrintTo(const linha_tabela& l, std::ostream* os) { *os << l.nome; }
@@ -258,6 +282,35 @@ TEST(sequencias, interrompidas_deixam_passar_a_tecla_seguinte)
     EXPECT_EQ(de_uma_vez(E + "]0;" + std::string(900, 'x') + "\x07" + "5"), (std::vector<int>{'5'}));
 }
 
+// A control sequence longer than the window is passed over whole, up to
+// its final byte, however it is cut: none of its bytes types anything.
+TEST(sequencias, mais_longas_que_a_janela)
+{
+    using v = std::vector<int>;
+    const std::string digitos(1100, '6');
+    EXPECT_EQ(de_uma_vez(CSI + "?" + digitos + "c" + "5"), v{'5'});
+    EXPECT_EQ(byte_a_byte(CSI + "?" + digitos + "c" + "5"), v{'5'});
+    EXPECT_EQ(de_uma_vez(CSI + "?1036;" + std::string(10000, '0') + "$y" + "5"), v{'5'});
+    EXPECT_EQ(de_uma_vez(CSI + std::string(3000, ';') + "A" "5"), v{'5'});
+    EXPECT_EQ(de_uma_vez(CSI + std::string(2000, '1') + std::string(2000, ' ') + "\x7f" "q" "5"), v{'5'});
+    // a megabyte, cut anywhere
+    const std::string mega = CSI + "?" + std::string(1 << 20, '1') + "c" + "12";
+    std::mt19937 gerador(7);
+    std::vector<std::size_t> cortes;
+    for (std::size_t i = 1; i < mega.size(); i += 1 + gerador() % 5000) cortes.push_back(i);
+    EXPECT_EQ(decodifica(mega, cortes), (v{'1', '2'}));
+    // broken off by a byte that cannot be in one: that byte is itself
+    EXPECT_EQ(de_uma_vez(CSI + digitos + "\x03" "5"), (v{3, '5'}));
+    EXPECT_EQ(de_uma_vez(CSI + digitos + CSI + "A"), (v{0, 72}));
+    // its rest awaited for the usual time from its last byte, then given up
+    const std::string inicio = CSI + digitos;
+    for (int espera : {espera_sequencia_ms - 1, espera_sequencia_ms}) {
+        resultado_alimentacao r = alimenta(inicio + "9~" "8", {inicio.size()}, 127, {espera});
+        EXPECT_EQ(r.falha, "");
+        EXPECT_EQ(r.codigos, espera < espera_sequencia_ms ? v{'8'} : (v{'9', '~', '8'})) << espera;
+    }
+}
+
 // The replies to the console's requests are nothing as keys, and say what
 // they answered; other private sequences say nothing.
 TEST(respostas, cada_resposta_e_o_que_diz)
@@ -272,6 +325,8 @@ TEST(respostas, cada_resposta_e_o_que_diz)
         {CSI + "?1034;1$y", R::nenhuma, 0},         {CSI + ">1;2m", R::nenhuma, 0},
         {CSI + ">0;276;0c", R::nenhuma, 0},         {CSI + "<0;10;20M", R::nenhuma, 0},
         {CSI + "?12;40R", R::nenhuma, 0},           {CSI + "?1u" + "x", R::protocolo_kitty, 1},
+        {CSI + "?64;\x7f" "1c", R::atributos, 0},  {CSI + ">4;\x7f" "2m", R::nivel_outras_teclas, 2},
+        {CSI + ">4;-1m", R::nenhuma, 0},           {CSI + "?-1u", R::nenhuma, 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.bytes);
@@ -291,7 +346,7 @@ TEST(respostas, oito_sob_o_nivel_2)
     auto le = [](unsigned char byte, unsigned char apagar, bool nivel_2) {
         modos_teclado m;
         m.outras_teclas_2 = nivel_2;
-        return decodifica_tecla(&byte, 1, 0, apagar, false, m).codigos[0];
+        return decodifica_tecla(&byte, 1, 0, apagar, pendencia::nenhuma, m).codigos[0];
     };
     EXPECT_EQ(le(8, 127, false), 8);
     EXPECT_EQ(le(8, 127, true), 127);
@@ -307,7 +362,7 @@ TEST(respostas, csi_p_sob_o_protocolo_kitty)
     modos_teclado kitty;
     kitty.protocolo_kitty = true;
     EXPECT_EQ(decodifica_tecla(p, b.size(), 0, 127).codigos[1], 83);
-    EXPECT_EQ(decodifica_tecla(p, b.size(), 0, 127, false, kitty).codigos[1], 59);
+    EXPECT_EQ(decodifica_tecla(p, b.size(), 0, 127, pendencia::nenhuma, kitty).codigos[1], 59);
 }
 
 // A control string longer than the window is passed over whole, however
