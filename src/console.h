@@ -12,6 +12,11 @@
 // the previous mode back before it returns.
 int getch();
 
+// Whether standard output is a terminal (on Windows, a console), where
+// each write must be on the screen before the next key is awaited. Not a
+// file, a pipe or the null device.
+bool saida_e_terminal();
+
 // Holds the key mode from now until the matching solta_modo_tecla, so that
 // keys typed ahead wait unseen and unchanged for getch. Over a hold the
 // terminal never goes back to line mode, where it would echo, edit or turn

@@ -479,6 +479,8 @@ struct abertura_console {
 
 } // namespace
 
+bool saida_e_terminal() { return isatty(STDOUT_FILENO) == 1; }
+
 namespace plataforma {
 
 bool codigo_pronto(int& c)

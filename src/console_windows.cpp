@@ -2,18 +2,27 @@
 //
 // The console's input is a queue of key records, and its mode only decides
 // how they are read: keys typed ahead wait there as they were typed. The
-// key mode is line input, echo and processed input off; it is held, as on a
-// POSIX terminal, from the first date to the end, and the mode found is put
-// back at the end, on std::exit and on the console's close, logoff and
-// shutdown events. Records are read in bulk and translated a record at a
-// time (registro_tecla.h); the codes wait in a queue of their own.
+// key mode is line input, echo, processed input and VT input off (the last
+// one another program may have left on, and with it the console would send
+// each key as its escape sequence); it is held, as on a POSIX terminal,
+// from the first date to the end. The mode found, exactly, is put back at
+// the end, on std::exit, on the console's close event (logoff and shutdown
+// events reach only services: an interactive program is ended with its
+// console), on abort() and std::terminate, and on a fault that nothing
+// handles. Records are read in bulk and translated a record at a time
+// (registro_tecla.h); the codes wait in a queue of their own.
 #include "console_plataforma.h"
 #include "registro_tecla.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstddef>
 #include <vector>
 #include <windows.h>
+
+#ifndef ENABLE_VIRTUAL_TERMINAL_INPUT
+#define ENABLE_VIRTUAL_TERMINAL_INPUT 0x0200
+#endif
 
 namespace {
 
@@ -24,6 +33,8 @@ struct estado_console {
     // The control handler runs on a thread of its own: these two it reads.
     std::atomic<bool> em_modo_tecla{false};
     std::atomic<bool> tratador_instalado{false};
+    LPTOP_LEVEL_EXCEPTION_FILTER filtro_anterior = nullptr;  // the unhandled-exception filter before ours
+    void (*abortar_anterior)(int) = SIG_DFL;                 // SIGABRT's handler before ours
     std::vector<int> fila;                  // codes read and not yet handed over
     std::size_t proximo = 0;
     char16_t alta_pendente = 0;             // half of a surrogate pair
@@ -59,11 +70,34 @@ BOOL WINAPI ao_evento(DWORD evento)
     return FALSE;  // what the system does with it: end the process
 }
 
+// abort() (and so std::terminate) raises SIGABRT: the mode is put back, and
+// the process ends as it would have.
+void ao_abortar(int)
+{
+    poe_console_de_volta();
+    std::signal(SIGABRT, g.abortar_anterior);
+    std::raise(SIGABRT);
+}
+
+// A fault that nothing handles: the mode is put back, and whatever filter
+// was there before (the C runtime's) decides, then the system.
+LONG WINAPI ao_excecao(EXCEPTION_POINTERS* e)
+{
+    poe_console_de_volta();
+    return g.filtro_anterior ? g.filtro_anterior(e) : EXCEPTION_CONTINUE_SEARCH;
+}
+
 bool entra_modo_tecla()
 {
     if (g.entrada == INVALID_HANDLE_VALUE || !GetConsoleMode(g.entrada, &g.salvo)) return false;
-    g.tecla = g.salvo & ~DWORD(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
-    if (!g.tratador_instalado.exchange(true)) SetConsoleCtrlHandler(ao_evento, TRUE);
+    g.tecla = g.salvo &
+              ~DWORD(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
+    if (!g.tratador_instalado.exchange(true)) {
+        SetConsoleCtrlHandler(ao_evento, TRUE);
+        g.abortar_anterior = std::signal(SIGABRT, ao_abortar);
+        if (g.abortar_anterior == SIG_ERR) g.abortar_anterior = SIG_DFL;
+        g.filtro_anterior = SetUnhandledExceptionFilter(ao_excecao);
+    }
     if (!SetConsoleMode(g.entrada, g.tecla)) return false;
     g.em_modo_tecla = true;
     return true;
@@ -126,6 +160,14 @@ struct abertura_console {
 } abertura;
 
 } // namespace
+
+// A console answers GetConsoleMode; a file, a pipe or NUL does not (the C
+// runtime's _isatty is true for any character device, NUL included).
+bool saida_e_terminal()
+{
+    DWORD modo = 0;
+    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &modo) != 0;
+}
 
 namespace plataforma {
 

@@ -5,12 +5,11 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <unistd.h>
 
 int main()
 {
     std::ios::sync_with_stdio(false);
-    if (isatty(STDOUT_FILENO)) std::cout << std::unitbuf;
+    if (saida_e_terminal()) std::cout << std::unitbuf;
 
     modo_tecla_retido modo;
     int anterior = -1;

@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <unistd.h>
 
 namespace {
 
@@ -20,7 +19,7 @@ const char* const nome = "bissextos";
 void prepara_fluxos()
 {
     std::ios::sync_with_stdio(false);
-    if (isatty(STDOUT_FILENO)) std::cout << std::unitbuf;
+    if (saida_e_terminal()) std::cout << std::unitbuf;
 }
 
 // A key for the date field; when the keyboard cannot be read there is no

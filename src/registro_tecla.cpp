@@ -1,9 +1,10 @@
 // Windows key records by virtual-key code and control-key state: the
 // virtual key names the row, the state the deciding modifier (Alt, then
 // Ctrl, then Shift), and the character comes from the record only where a
-// key types one. ENHANCED_KEY tells the grey keys from the keypad's; the
-// keypad's digits and its navigation keys have virtual keys of their own,
-// whatever Num Lock says. The lock bits decide nothing.
+// key types one. The keypad's digits have virtual keys of their own; its
+// navigation keys (Num Lock off) share the grey keys' virtual keys, told
+// apart by ENHANCED_KEY, which a pseudo console may leave out: so nothing
+// here makes a digit of a navigation key. The lock bits decide nothing.
 #include "registro_tecla.h"
 
 #include "teclas_linhas.h"
@@ -64,15 +65,13 @@ int ascii_da_tecla(std::uint16_t vk)
 
 int celula_da_linha(especial e, int mods) { return linhas[e].celula[coluna(mods)]; }
 
-// The grey navigation keys, and the keypad's with Num Lock off: on the
-// keypad Shift gives the digit printed on the key and Alt gives nothing
-// (it is the Alt+number character entry).
-int navegacao(especial e, char digito, bool do_teclado_numerico, int mods)
+// The grey navigation keys, and the keypad's with Num Lock off. With Shift
+// both are the navigation key (the BIOS would give the keypad's digit, but
+// a record without ENHANCED_KEY may well be a grey key); Alt with the
+// keypad's gives nothing: it is the Alt+number character entry.
+int navegacao(especial e, bool do_teclado_numerico, int mods)
 {
-    if (do_teclado_numerico) {
-        if (coluna(mods) == 3) return NADA;
-        if (coluna(mods) == 1) return digito;
-    }
+    if (do_teclado_numerico && coluna(mods) == 3) return NADA;
     return celula_da_linha(e, mods);
 }
 
@@ -82,20 +81,25 @@ int celula(const registro_tecla& r, int mods)
     const bool cinza = r.estado & ec::estendida;
     const int u = r.unidade;
 
-    // AltGr (right Alt with left Ctrl) with a character types that character.
-    if ((r.estado & ec::alt_direito) && (r.estado & ec::ctrl_esquerdo) && u >= 0x20 && u != 0x7f) return u;
+    // AltGr with a character types that character. Windows takes left Ctrl
+    // with left Alt for AltGr too (Ctrl+Alt+Q is '@' on a German layout), so
+    // any Ctrl+Alt record that carries a printable character is one; on a
+    // US layout they carry none, and Alt decides.
+    if ((r.estado & (ec::alt_direito | ec::alt_esquerdo)) && (r.estado & (ec::ctrl_direito | ec::ctrl_esquerdo)) &&
+        u >= 0x20 && u != 0x7f)
+        return u;
 
     switch (vk) {
-    case VK_UP: return navegacao(CIMA, '8', !cinza, mods);
-    case VK_DOWN: return navegacao(BAIXO, '2', !cinza, mods);
-    case VK_LEFT: return navegacao(ESQUERDA, '4', !cinza, mods);
-    case VK_RIGHT: return navegacao(DIREITA, '6', !cinza, mods);
-    case VK_HOME: return navegacao(INICIO, '7', !cinza, mods);
-    case VK_END: return navegacao(FIM, '1', !cinza, mods);
-    case VK_PRIOR: return navegacao(PGUP, '9', !cinza, mods);
-    case VK_NEXT: return navegacao(PGDN, '3', !cinza, mods);
-    case VK_INSERT: return navegacao(INSERT, '0', !cinza, mods);
-    case VK_DELETE: return navegacao(DELETE, '.', !cinza, mods);
+    case VK_UP: return navegacao(CIMA, !cinza, mods);
+    case VK_DOWN: return navegacao(BAIXO, !cinza, mods);
+    case VK_LEFT: return navegacao(ESQUERDA, !cinza, mods);
+    case VK_RIGHT: return navegacao(DIREITA, !cinza, mods);
+    case VK_HOME: return navegacao(INICIO, !cinza, mods);
+    case VK_END: return navegacao(FIM, !cinza, mods);
+    case VK_PRIOR: return navegacao(PGUP, !cinza, mods);
+    case VK_NEXT: return navegacao(PGDN, !cinza, mods);
+    case VK_INSERT: return navegacao(INSERT, !cinza, mods);
+    case VK_DELETE: return navegacao(DELETE, !cinza, mods);
     case VK_CLEAR: return celula_da_linha(KP5, mods);
     case VK_RETURN: return celula_da_linha(cinza ? KP_ENTER : ENTER, mods);
     case VK_TAB: return celula_da_linha(TAB, mods);
@@ -128,11 +132,16 @@ int celula(const registro_tecla& r, int mods)
 traducao_registro traduz_registro(const registro_tecla& r, char16_t alta_pendente)
 {
     traducao_registro t{0, {0, 0}, 0, 0};
-    if (!r.descida) {
+    const char16_t u = r.unidade;
+    // Alt's release may carry a character: the end of an Alt+numpad entry,
+    // or what a paste or a pseudo console sends for a character no key
+    // has. It is that character, with no modifiers. Other releases carry
+    // the character of their press, already given.
+    const bool caractere_na_soltura = !r.descida && r.tecla_virtual == VK_MENU && u != 0;
+    if (!r.descida && !caractere_na_soltura) {
         t.alta_pendente = alta_pendente;  // a release between the two halves changes nothing
         return t;
     }
-    const char16_t u = r.unidade;
     int c;
     if (u >= 0xd800 && u <= 0xdbff) {
         t.alta_pendente = u;  // the first half: the key comes with the second
@@ -141,10 +150,17 @@ traducao_registro traduz_registro(const registro_tecla& r, char16_t alta_pendent
     if (u >= 0xdc00 && u <= 0xdfff) {
         if (alta_pendente == 0) return t;  // a second half alone is no character
         c = 0x10000 + ((alta_pendente - 0xd800) << 10) + (u - 0xdc00);
+    } else if (caractere_na_soltura) {
+        c = celula_caractere(u, 0);
     } else {
         c = celula(r, mods_do_estado(r.estado));
     }
-    if (c == NADA) return t;
+    if (c == NADA) {
+        // A press that is no key and carries nothing (a lone Alt between the
+        // two halves of a pasted character) keeps the first half waiting.
+        if (u == 0) t.alta_pendente = alta_pendente;
+        return t;
+    }
     t.vezes = std::max(1, r.repeticoes);
     if (c & DUPLO) {
         t.quantos = 2;

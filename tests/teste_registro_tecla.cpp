@@ -90,7 +90,14 @@ TEST(registro_tecla, cada_tecla_e_modificador)
         {"kp 0", tecla(0x60, '0', NL), {'0'}},
         {"kp end", tecla(0x23), {0, 79}},
         {"kp cima", tecla(0x26), {0, 72}},
-        {"shift+kp cima: o digito", tecla(0x26, 0, SH), {'8'}},
+        // a navigation key never types a digit: with Shift it is the
+        // navigation key, enhanced or not (a pseudo console may leave the
+        // flag out on the grey keys)
+        {"shift+cima sem enhanced", tecla(0x26, 0, SH), {0, 72}},
+        {"shift+esquerda sem enhanced", tecla(0x25, 0, SH), {0, 75}},
+        {"shift+home sem enhanced", tecla(0x24, 0, SH), {0, 71}},
+        {"shift+insert sem enhanced", tecla(0x2d, 0, SH), {0, 82}},
+        {"shift+delete sem enhanced", tecla(0x2e, 0, SH), {0, 83}},
         {"ctrl+kp cima", tecla(0x26, 0, CT), {0, 141}},
         {"alt+kp cima: nada", tecla(0x26, 0, AL), {}},
         {"kp 5 sem num lock", tecla(0x0c), {0, 76}},
@@ -106,6 +113,8 @@ TEST(registro_tecla, cada_tecla_e_modificador)
         {"altgr+q: @", tecla('Q', '@', ec::alt_direito | ec::ctrl_esquerdo), {'@'}},
         {"altgr+e: euro", tecla('E', u'\u20ac', ec::alt_direito | ec::ctrl_esquerdo), {0x20ac}},
         {"ctrl+alt+q esquerdos", tecla('Q', 0, ec::alt_esquerdo | ec::ctrl_esquerdo), {0, 16}},
+        {"ctrl+alt esquerdos como altgr: @", tecla('Q', '@', ec::alt_esquerdo | ec::ctrl_esquerdo), {'@'}},
+        {"ctrl direito+alt direito com caractere", tecla('E', u'\u20ac', ec::alt_direito | ec::ctrl_direito), {0x20ac}},
         // nothing: lone modifiers and locks, no key at all
         {"shift sozinho", tecla(0x10, 0, SH), {}},
         {"ctrl sozinho", tecla(0x11, 0, CT), {}},
@@ -118,6 +127,43 @@ TEST(registro_tecla, cada_tecla_e_modificador)
         {"um caractere sem tecla", tecla(0, u'\u00e3'), {0xe3}},
     };
     for (const auto& c : casos) EXPECT_EQ(codigos(c.r), c.esperado) << c.nome;
+}
+
+// Characters that come on Alt's release: Alt+numpad entry (Alt held, keypad
+// digits, Alt let go), and what a paste or a pseudo console sends for a
+// character no key has. They carry no modifiers.
+TEST(registro_tecla, caracteres_na_soltura_do_alt)
+{
+    auto solta = [](registro_tecla r) {
+        r.descida = false;
+        return r;
+    };
+    const registro_tecla alt = tecla(0x12, 0, AL);
+    // Alt, keypad 5 and 0, Alt let go with U+0032
+    const registro_tecla sequencia[] = {
+        alt, tecla(0x65, 0, AL | NL), solta(tecla(0x65, 0, AL | NL)), tecla(0x60, 0, AL | NL),
+        solta(tecla(0x60, 0, AL | NL)), solta(tecla(0x12, '2', NL)),
+    };
+    std::vector<int> v;
+    char16_t alta = 0;
+    for (const registro_tecla& r : sequencia) {
+        traducao_registro t = traduz_registro(r, alta);
+        alta = t.alta_pendente;
+        v.insert(v.end(), t.codigos, t.codigos + t.quantos);
+    }
+    EXPECT_EQ(v, std::vector<int>{'2'});
+    EXPECT_EQ(codigos(solta(tecla(0x12, u'\u00e9'))), std::vector<int>{0xe9});
+    EXPECT_EQ(codigos(solta(tecla(0x12, 0, AL))), std::vector<int>{}) << "a lone Alt";
+    EXPECT_EQ(codigos(solta(tecla('A', 'a'))), std::vector<int>{}) << "other keys' releases";
+
+    // U+1F600 pasted as two Alt releases, with a lone Alt press between
+    traducao_registro a = traduz_registro(solta(tecla(0x12, 0xd83d)));
+    EXPECT_EQ(a.quantos, 0);
+    traducao_registro b = traduz_registro(alt, a.alta_pendente);
+    EXPECT_EQ(b.quantos, 0);
+    traducao_registro c = traduz_registro(solta(tecla(0x12, 0xde00)), b.alta_pendente);
+    ASSERT_EQ(c.quantos, 1);
+    EXPECT_EQ(c.codigos[0], 0x1f600);
 }
 
 TEST(registro_tecla, soltura_repeticao_e_pares_substitutos)

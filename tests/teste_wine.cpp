@@ -102,6 +102,16 @@ opcoes_terminal com_saida_num_pipe()
     return o;
 }
 
+// Waits for the count's prompt and for wine to have taken the terminal: the
+// prompt may be on the screen before wine's console leaves the terminal's
+// line mode, whose Enter would reach wine as a line feed, which ends no
+// line of the console's.
+void ate_a_contagem(terminal_teste& t)
+{
+    ASSERT_TRUE(espera_na_tela(t, "Digite o numero de datas"));
+    ASSERT_TRUE(espera_modo(t, false, 30000));
+}
+
 // With standard output on a pipe the screen shows no prompt: types the
 // count 1 once wine has taken the terminal (until then the terminal's line
 // mode edits what is typed, and its Enter would reach wine as a line feed).
@@ -117,7 +127,7 @@ TEST(wine, o_exemplo_do_dialogo)
 {
     programa_sob_wine p;
     auto& t = p.t;
-    ASSERT_TRUE(espera_na_tela(t, "Digite o numero de datas"));
+    ASSERT_NO_FATAL_FAILURE(ate_a_contagem(t));
     ASSERT_TRUE(digita(t, "2\r"));
     ASSERT_TRUE(espera_na_tela(t, "Digite a data 1 :"));
     ASSERT_TRUE(digita(t, "29022001"));
@@ -142,7 +152,7 @@ TEST(wine, campo_com_backspace_setas_e_alt_b)
 {
     programa_sob_wine p;
     auto& t = p.t;
-    ASSERT_TRUE(espera_na_tela(t, "Digite o numero de datas"));
+    ASSERT_NO_FATAL_FAILURE(ate_a_contagem(t));
     ASSERT_TRUE(digita(t, "1\r"));
     ASSERT_TRUE(espera_na_tela(t, "Digite a data 1 :"));
     ASSERT_TRUE(digita(t, "12"));
@@ -183,7 +193,7 @@ TEST(wine, contagem_e_datas_de_uma_vez)
 {
     programa_sob_wine p;
     auto& t = p.t;
-    ASSERT_TRUE(espera_na_tela(t, "Digite o numero de datas"));
+    ASSERT_NO_FATAL_FAILURE(ate_a_contagem(t));
     ASSERT_TRUE(digita(t, "2\r" "15081999" "29022000"));
     ASSERT_TRUE(espera_na_tela(t, "Nao bisextos: 1"));
     EXPECT_NE(tela(t.saida).find("Digite a data 1 :15/08/1999\n\nDigite a data 2 :29/02/2000\n\n"
@@ -218,7 +228,7 @@ TEST(wine, ctrl_c_numa_data_e_na_contagem)
     {
         programa_sob_wine p;
         auto& t = p.t;
-        ASSERT_TRUE(espera_na_tela(t, "Digite o numero de datas"));
+        ASSERT_NO_FATAL_FAILURE(ate_a_contagem(t));
         ASSERT_TRUE(digita(t, "1"));
         bombeia(t, 300);
         ASSERT_TRUE(digita(t, "\x03"));
@@ -251,7 +261,7 @@ TEST(wine, terminal_que_desliga_durante_uma_data)
     o.ignora_hangup = true;
     programa_sob_wine p(o);
     auto& t = p.t;
-    ASSERT_TRUE(espera_na_tela(t, "Digite o numero de datas"));
+    ASSERT_NO_FATAL_FAILURE(ate_a_contagem(t));
     ASSERT_TRUE(digita(t, "1\r"));
     ASSERT_TRUE(espera_na_tela(t, "Digite a data 1 :"));
     close(t.escravo);

@@ -98,6 +98,98 @@ TEST(console_windows, modo_devolvido)
     EXPECT_EQ(antes, depois);
 }
 
+#ifndef ENABLE_VIRTUAL_TERMINAL_INPUT
+#define ENABLE_VIRTUAL_TERMINAL_INPUT 0x0200
+#endif
+
+// Another program left VT input on (the console's mode is the whole
+// console's): the key mode turns it off, or each key would come as its
+// escape sequence, and the mode found, that bit and all, is put back.
+TEST(console_windows, entrada_vt_deixada_ligada)
+{
+    FlushConsoleInputBuffer(entrada_do_console());
+    DWORD original = 0;
+    ASSERT_TRUE(GetConsoleMode(entrada_do_console(), &original));
+    const DWORD com_vt = original | ENABLE_VIRTUAL_TERMINAL_INPUT;
+    if (!SetConsoleMode(entrada_do_console(), com_vt)) GTEST_SKIP() << "this console has no VT input mode";
+    DWORD antes = 0, durante = 0, depois = 0;
+    ASSERT_TRUE(GetConsoleMode(entrada_do_console(), &antes));
+    {
+        modo_tecla_retido modo;
+        ASSERT_TRUE(modo.retido);
+        ASSERT_TRUE(GetConsoleMode(entrada_do_console(), &durante));
+        ASSERT_NO_FATAL_FAILURE(injeta({tecla(VK_F5, 0), tecla('1', L'1')}));
+        EXPECT_EQ(getch(), 0);
+        EXPECT_EQ(getch(), 63);
+        EXPECT_EQ(getch(), '1');
+    }
+    ASSERT_TRUE(GetConsoleMode(entrada_do_console(), &depois));
+    SetConsoleMode(entrada_do_console(), original);
+    EXPECT_EQ(durante & ENABLE_VIRTUAL_TERMINAL_INPUT, 0u);
+    EXPECT_EQ(depois, antes);
+}
+
+// Records as a pseudo console builds them: grey keys without ENHANCED_KEY,
+// characters on Alt's release, AltGr as left Ctrl and left Alt.
+TEST(console_windows, registros_de_um_pseudo_console)
+{
+    FlushConsoleInputBuffer(entrada_do_console());
+    auto solta = [](INPUT_RECORD r) {
+        r.Event.KeyEvent.bKeyDown = FALSE;
+        return r;
+    };
+    ASSERT_NO_FATAL_FAILURE(injeta({
+        tecla('1', L'1'),
+        tecla(VK_UP, 0, SHIFT_PRESSED), tecla(VK_LEFT, 0, SHIFT_PRESSED), tecla(VK_HOME, 0, SHIFT_PRESSED),
+        tecla('2', L'2'),
+        // Alt+numpad 5, 0: the character on Alt's release
+        tecla(VK_MENU, 0, LEFT_ALT_PRESSED), tecla(VK_NUMPAD5, 0, LEFT_ALT_PRESSED | NUMLOCK_ON),
+        solta(tecla(VK_NUMPAD5, 0, LEFT_ALT_PRESSED | NUMLOCK_ON)), tecla(VK_NUMPAD0, 0, LEFT_ALT_PRESSED | NUMLOCK_ON),
+        solta(tecla(VK_NUMPAD0, 0, LEFT_ALT_PRESSED | NUMLOCK_ON)), solta(tecla(VK_MENU, L'2', NUMLOCK_ON)),
+        tecla('Q', L'@', LEFT_ALT_PRESSED | LEFT_CTRL_PRESSED),
+    }));
+    modo_tecla_retido modo;
+    ASSERT_TRUE(modo.retido);
+    std::vector<int> codigos;
+    for (int k = 0; k < 10; ++k) codigos.push_back(getch());
+    EXPECT_EQ(codigos, (std::vector<int>{'1', 0, 72, 0, 75, 0, 71, '2', '2', '@'}));
+}
+
+// Starts a program of this build on this console and waits for its end.
+DWORD roda(std::wstring linha)
+{
+    STARTUPINFOW inicio{};
+    inicio.cb = sizeof inicio;
+    PROCESS_INFORMATION processo{};
+    if (!CreateProcessW(nullptr, linha.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &inicio, &processo))
+        return DWORD(-1);
+    WaitForSingleObject(processo.hProcess, 30000);
+    DWORD codigo = DWORD(-1);
+    GetExitCodeProcess(processo.hProcess, &codigo);
+    CloseHandle(processo.hProcess);
+    CloseHandle(processo.hThread);
+    return codigo;
+}
+
+// A program that crashes in key mode: abort(), an exception nobody
+// catches, a fault nothing handles. The console's mode is as it was.
+TEST(console_windows, queda_devolve_o_modo)
+{
+    DWORD antes = 0;
+    ASSERT_TRUE(GetConsoleMode(entrada_do_console(), &antes));
+    const struct { const wchar_t* como; DWORD codigo; } casos[] = {
+        {L"abortar", 3}, {L"terminar", 3}, {L"falha", DWORD(EXCEPTION_ACCESS_VIOLATION)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.como, c.como + wcslen(c.como)));
+        EXPECT_EQ(roda(std::wstring(BISSEXTOS_QUEBRA_W) + L" " + c.como), c.codigo);
+        DWORD depois = 0;
+        ASSERT_TRUE(GetConsoleMode(entrada_do_console(), &depois));
+        EXPECT_EQ(depois, antes);
+        SetConsoleMode(entrada_do_console(), antes);
+    }
+}
+
 std::string le_tudo(HANDLE h)
 {
     std::string s;
