@@ -14,4 +14,12 @@ export WINEPREFIX="${WINEPREFIX:-$raiz/wine-prefixo}" WINEDEBUG=-all LANG=C.UTF-
     WINEDLLOVERRIDES="mscoree,mshtml="
 comando=wine
 for a in "$@"; do comando="$comando '$(printf '%s' "$a" | sed "s/'/'\\\\''/g")'"; done
-exec script -qec "$comando" /dev/null
+# script's standard input must never end: at its end script writes the
+# terminal's end-of-file character, which in wine's raw mode is NUL, and
+# wine reads it as a key (Ctrl+@, the codes 0 and 3). A FIFO opened for
+# reading and writing never ends while it is open.
+fifo=$(mktemp -u "${TMPDIR:-/tmp}/wine-entrada.XXXXXX")
+mkfifo "$fifo"
+exec 3<>"$fifo"
+rm -f "$fifo"
+exec script -qec "$comando" /dev/null <&3 3<&-

@@ -168,6 +168,23 @@ TEST(wine, campo_com_backspace_setas_e_alt_b)
     EXPECT_EQ(codigo_de_saida(t), 0);
 }
 
+// Shift with a grey navigation key, which wine builds from the terminal's
+// sequence without ENHANCED_KEY: still the navigation key, never the
+// keypad's digit (1, Shift+Up, Shift+Left, Shift+Home, 2000 typed 18/47/2000).
+TEST(wine, shift_com_setas_nao_digita)
+{
+    programa_sob_wine p;
+    auto& t = p.t;
+    ASSERT_NO_FATAL_FAILURE(ate_a_contagem(t));
+    ASSERT_TRUE(digita(t, "1\r"));
+    ASSERT_TRUE(espera_na_tela(t, "Digite a data 1 :"));
+    ASSERT_TRUE(digita(t, "1" "\x1b[1;2A" "\x1b[1;2D" "\x1b[1;2H" "2000"));
+    ASSERT_TRUE(espera_na_tela(t, "Digite a data 1 :12/00/0\n"));
+    ASSERT_TRUE(digita(t, "000" "15082024" "x"));
+    ASSERT_TRUE(espera_fim(t, 30000)) << tela(t.saida);
+    EXPECT_NE(tela(t.saida).find("Digite a data 1 :15/08/2024"), std::string::npos) << tela(t.saida);
+}
+
 // The same keys with standard output on a pipe, where the bells can be
 // counted: one for the arrow's 0, one for its 72, two for F1, one for Alt+B's 0.
 TEST(wine, sinos_contados_num_pipe)

@@ -5,6 +5,7 @@
 // from the console.
 #include "console.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -153,6 +154,28 @@ TEST(console_windows, registros_de_um_pseudo_console)
     std::vector<int> codigos;
     for (int k = 0; k < 10; ++k) codigos.push_back(getch());
     EXPECT_EQ(codigos, (std::vector<int>{'1', 0, 72, 0, 75, 0, 71, '2', '2', '@'}));
+}
+
+// Ctrl+C as the console's event (wine sends it so even with processed
+// input off; GenerateConsoleCtrlEvent everywhere): exactly one code 3, and
+// the keys around it are all there. The event is handled on a thread of its
+// own, so a key written right after it may come before its 3.
+TEST(console_windows, ctrl_c_como_evento)
+{
+    FlushConsoleInputBuffer(entrada_do_console());
+    modo_tecla_retido modo;
+    ASSERT_TRUE(modo.retido);
+    ASSERT_NO_FATAL_FAILURE(injeta(digitado("1")));
+    ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    ASSERT_NO_FATAL_FAILURE(injeta(digitado("2")));
+    std::vector<int> codigos;
+    for (int k = 0; k < 3; ++k) codigos.push_back(getch());
+    EXPECT_EQ(codigos[0], '1');
+    std::sort(codigos.begin() + 1, codigos.end());
+    EXPECT_EQ(codigos, (std::vector<int>{'1', 3, '2'}));
+    // nothing more: a key written now is the next code
+    ASSERT_NO_FATAL_FAILURE(injeta(digitado("7")));
+    EXPECT_EQ(getch(), '7');
 }
 
 // Starts a program of this build on this console and waits for its end.
