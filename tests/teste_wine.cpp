@@ -112,6 +112,14 @@ void ate_a_contagem(terminal_teste& t)
     ASSERT_TRUE(espera_modo(t, false, 30000));
 }
 
+// Types the count once wine can take it, and waits for the first date.
+void ate_a_primeira_data(terminal_teste& t, const std::string& contagem)
+{
+    ASSERT_NO_FATAL_FAILURE(ate_a_contagem(t));
+    ASSERT_TRUE(digita(t, contagem + "\r"));
+    ASSERT_TRUE(espera_na_tela(t, "Digite a data 1 :"));
+}
+
 // With standard output on a pipe the screen shows no prompt: types the
 // count 1 once wine has taken the terminal (until then the terminal's line
 // mode edits what is typed, and its Enter would reach wine as a line feed).
@@ -127,9 +135,7 @@ TEST(wine, o_exemplo_do_dialogo)
 {
     programa_sob_wine p;
     auto& t = p.t;
-    ASSERT_NO_FATAL_FAILURE(ate_a_contagem(t));
-    ASSERT_TRUE(digita(t, "2\r"));
-    ASSERT_TRUE(espera_na_tela(t, "Digite a data 1 :"));
+    ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "2"));
     ASSERT_TRUE(digita(t, "29022001"));
     ASSERT_TRUE(espera_na_tela(t, "29/02/2001\n\nDigite a data 1 :"));
     ASSERT_TRUE(digita(t, "29022000"));
@@ -152,9 +158,7 @@ TEST(wine, campo_com_backspace_setas_e_alt_b)
 {
     programa_sob_wine p;
     auto& t = p.t;
-    ASSERT_NO_FATAL_FAILURE(ate_a_contagem(t));
-    ASSERT_TRUE(digita(t, "1\r"));
-    ASSERT_TRUE(espera_na_tela(t, "Digite a data 1 :"));
+    ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "1"));
     ASSERT_TRUE(digita(t, "12"));
     ASSERT_TRUE(espera_na_tela(t, "Digite a data 1 :12/"));
     ASSERT_TRUE(digita(t, "\x7f"));
@@ -175,9 +179,7 @@ TEST(wine, shift_com_setas_nao_digita)
 {
     programa_sob_wine p;
     auto& t = p.t;
-    ASSERT_NO_FATAL_FAILURE(ate_a_contagem(t));
-    ASSERT_TRUE(digita(t, "1\r"));
-    ASSERT_TRUE(espera_na_tela(t, "Digite a data 1 :"));
+    ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "1"));
     ASSERT_TRUE(digita(t, "1" "\x1b[1;2A" "\x1b[1;2D" "\x1b[1;2H" "2000"));
     ASSERT_TRUE(espera_na_tela(t, "Digite a data 1 :12/00/0\n"));
     ASSERT_TRUE(digita(t, "000" "15082024" "x"));
@@ -278,9 +280,7 @@ TEST(wine, terminal_que_desliga_durante_uma_data)
     o.ignora_hangup = true;
     programa_sob_wine p(o);
     auto& t = p.t;
-    ASSERT_NO_FATAL_FAILURE(ate_a_contagem(t));
-    ASSERT_TRUE(digita(t, "1\r"));
-    ASSERT_TRUE(espera_na_tela(t, "Digite a data 1 :"));
+    ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "1"));
     close(t.escravo);
     t.escravo = -1;
     close(t.mestre);
