@@ -31,7 +31,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <iterator>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>

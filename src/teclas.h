@@ -6,7 +6,8 @@
 // buffer and says one of three things:
 //   - a key: how many bytes it took and its one or two codes;
 //   - nothing: how many bytes it took that are not a key press (focus and
-//     mouse reports, paste markers, terminal replies, unknown sequences);
+//     mouse reports, paste markers, terminal replies, unknown and malformed
+//     sequences);
 //   - more is needed: the front of the buffer could still become a longer
 //     key, and the caller should wait up to `espera_ms` (counted from the
 //     last byte) before calling again with the time it has waited.
