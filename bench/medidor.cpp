@@ -6,6 +6,7 @@
 #include "terminal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -74,10 +75,13 @@ std::string fmt(const char* f, double a, double b = 0, double c = 0)
     return s;
 }
 
-// System calls per typed date over a paste of 2,000 dates, by strace -c.
-void chamadas_por_data()
+struct chamadas {
+    long total = -1, writes = 0, reads = 0, sigactions = 0;
+};
+
+// The system calls of a whole run that pastes `n` dates, by strace -c.
+chamadas chamadas_de_uma_colagem(int n)
 {
-    const int n = 2000;
     char nome[] = "/tmp/bissextos-strace-XXXXXX";
     int fd = mkstemp(nome);
     if (fd < 0) falhou("mkstemp");
@@ -90,22 +94,40 @@ void chamadas_por_data()
     encerra(t);
     std::ifstream f(nome);
     std::string l;
-    long total = -1, writes = 0, reads = 0;
+    chamadas c;
     while (std::getline(f, l)) {
         std::istringstream in(l);
-        long chamadas;
+        long quantas;
         std::string nome_chamada;
-        if (!(in >> chamadas >> nome_chamada)) continue;
-        if (nome_chamada == "total") total = chamadas;
-        if (nome_chamada == "write") writes = chamadas;
-        if (nome_chamada == "read") reads = chamadas;
+        if (!(in >> quantas >> nome_chamada)) continue;
+        if (nome_chamada == "total") c.total = quantas;
+        if (nome_chamada == "write") c.writes = quantas;
+        if (nome_chamada == "read") c.reads = quantas;
+        if (nome_chamada == "rt_sigaction") c.sigactions = quantas;
     }
     unlink(nome);
-    if (total < 0) falhou("no strace summary (is strace installed?)");
-    double por_data = double(total) / n;
-    tabela.push_back({"system calls per date, 2,000-date paste (floor 14)",
-                      fmt("%.3f (%.0f writes, %.0f reads in all)", por_data, double(writes), double(reads)),
+    if (c.total < 0) falhou("no strace summary (is strace installed?)");
+    return c;
+}
+
+// System calls per typed date: what 1,999 more dates cost, a run of 2,000
+// dates against a run of one, so that the run's own cost (the loader, the
+// handlers for every signal, the modes) is not spread over the dates; that
+// cost is shown beside.
+void chamadas_por_data()
+{
+    const int n = 2000;
+    const chamadas uma = chamadas_de_uma_colagem(1), todas = chamadas_de_uma_colagem(n);
+    const double por_data = double(todas.total - uma.total) / (n - 1);
+    const long da_execucao = uma.total - std::lround(por_data);
+    tabela.push_back({"system calls per date, 2,000-date paste against 1 date (floor 14)",
+                      fmt("%.3f (%.0f writes, %.0f reads in all)", por_data, double(todas.writes),
+                          double(todas.reads)),
                       "<= 14.05", por_data <= 14.05});
+    tabela.push_back({"system calls of the run itself, beyond its dates",
+                      fmt("%.0f (%.0f of them rt_sigaction; %.3f a date over 2,000)", double(da_execucao),
+                          double(uma.sigactions), double(todas.total) / n),
+                      "-", true});
 }
 
 // Time from a lone ESC to the bell it rings, 20 presses.

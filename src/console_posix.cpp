@@ -214,7 +214,7 @@ void instala(int sinal, void (*tratador)(int), bool reinicia)
     nova.sa_handler = tratador;
     sigfillset(&nova.sa_mask);
     nova.sa_flags = reinicia ? SA_RESTART : 0;
-    if (sigaction(sinal, &nova, &g.anterior[sinal]) != 0) return;  // SIGKILL, SIGSTOP
+    if (sigaction(sinal, &nova, &g.anterior[sinal]) != 0) return;
     // A signal the process was told to ignore (nohup, a shell's trap) stays ignored.
     if (g.anterior[sinal].sa_handler == SIG_IGN) {
         sigaction(sinal, &g.anterior[sinal], nullptr);
@@ -236,7 +236,7 @@ void instala_tratadores()
     for (int s = 1; s <= maior_sinal; ++s) {
         sigset_t valido;
         sigemptyset(&valido);
-        if (sigaddset(&valido, s) != 0 || sinal_inofensivo(s)) continue;
+        if (sigaddset(&valido, s) != 0 || sinal_inofensivo(s) || s == SIGKILL || s == SIGSTOP) continue;
         if (s == SIGCONT) instala(s, ao_continuar, true);
         else if (sinal_de_parada(s)) instala(s, ao_parar, true);
         else instala(s, ao_sinal_fatal, false);
