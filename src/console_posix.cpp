@@ -307,6 +307,14 @@ int espera_bytes(int ms)
     return select(g.fd + 1, &leitura, nullptr, nullptr, &limite);
 }
 
+// A zero-time check: whether the terminal has bytes waiting right now.
+bool bytes_esperam()
+{
+    int k;
+    while ((k = espera_bytes(0)) < 0 && errno == EINTR) {}
+    return k > 0;
+}
+
 // Reads all the bytes that are waiting (at least one) onto the buffer.
 bool le_mais()
 {
@@ -385,10 +393,7 @@ void sai_modo_tecla()
 // (Keys that wait are read first: no mode can change keys already typed.)
 void consulta_antes_de_esperar()
 {
-    if (!g.em_modo_tecla || !modos_a_consultar(g.modos)) return;
-    int k;
-    while ((k = espera_bytes(0)) < 0 && errno == EINTR) {}
-    if (k != 0) return;  // bytes wait, or the read will tell what failed
+    if (!g.em_modo_tecla || !modos_a_consultar(g.modos) || bytes_esperam()) return;
     sinais_bloqueados bloqueio;
     escreve_no_terminal(modos_ao_esperar(g.modos, agora_ms()));
 }
@@ -419,9 +424,7 @@ int proxima_tecla()
             // Its time is up. But the process may have been off the CPU, or
             // stopped, while the rest came: what the terminal already holds
             // is taken before the key is decided without it.
-            int k;
-            while ((k = espera_bytes(0)) < 0 && errno == EINTR) {}
-            if (k > 0) {
+            if (bytes_esperam()) {
                 if (!le_mais()) return -1;
                 continue;
             }
