@@ -1,5 +1,6 @@
 #include "modos_teclado.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -17,15 +18,8 @@ void acrescenta(pedido_terminal& p, const char* texto)
 
 void acrescenta_numero(pedido_terminal& p, long v)
 {
-    char algarismos[24];
-    int k = 0;
-    do {
-        algarismos[k++] = char('0' + v % 10);
-        v /= 10;
-    } while (v > 0 && k < int(sizeof algarismos));
-    char texto[sizeof algarismos + 1];
-    for (int i = 0; i < k; ++i) texto[i] = algarismos[k - 1 - i];
-    texto[k] = '\0';
+    char texto[24];
+    *std::to_chars(texto, texto + sizeof texto - 1, v).ptr = '\0';
     acrescenta(p, texto);
 }
 

@@ -43,3 +43,9 @@ inline std::string sem_pedidos(std::string tela)
     return tela;
 }
 
+// What the screen received after the last position of `marca`.
+inline std::string depois_de(const terminal_teste& t, const std::string& marca)
+{
+    std::size_t p = t.saida.rfind(marca);
+    return p == std::string::npos ? "" : t.saida.substr(p + marca.size());
+}

@@ -162,9 +162,7 @@ TEST(hostil, sinais_inesperados_devolvem_o_terminal)
         kill(t.pid, sinal);
         ASSERT_TRUE(espera_fim(t));
         EXPECT_EQ(codigo_de_saida(t), 128 + sinal);
-        const std::size_t p_nivel = t.saida.rfind(nivel_2);
-        ASSERT_NE(p_nivel, std::string::npos);
-        EXPECT_EQ(t.saida.substr(p_nivel + nivel_2.size()), devolve_xterm);
+        EXPECT_EQ(depois_de(t, nivel_2), devolve_xterm);
         EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
     }
 }

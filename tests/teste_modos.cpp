@@ -27,13 +27,6 @@ void responde_as_consultas(terminal_teste& t, const std::string& resposta, const
     }
 }
 
-// What the screen received after the last position of `marca`.
-std::string depois_de(const terminal_teste& t, const std::string& marca)
-{
-    std::size_t p = t.saida.rfind(marca);
-    return p == std::string::npos ? "" : t.saida.substr(p + marca.size());
-}
-
 // kitty: the disambiguate flag is pushed once it answers, Escape comes as
 // CSI 27 u, and the end pops the flag and puts 1036 back off.
 TEST(modos, kitty_empurra_e_tira_o_protocolo)
