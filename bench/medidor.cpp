@@ -3,6 +3,7 @@
 // figure is a median or a ratio of medians, with its target.
 //
 //   medidor BISSEXTOS ECO_MINIMO PROMPT_MINIMO
+#include "pedidos_e_respostas.h"
 #include "terminal.h"
 
 #include <algorithm>
@@ -159,8 +160,8 @@ void escape_sob_kitty()
     opcoes_terminal o;
     o.ambiente = {"TERM=xterm-kitty"};
     terminal_teste t = inicia_terminal(bissextos, o);
-    if (!espera_texto(t, prompt_contagem) || !digita(t, "1\r") || !espera_texto(t, "\x1b[c") ||
-        !digita(t, "\x1b[?0u\x1b[?62;52c") || !espera_texto(t, "\x1b[>1u"))
+    if (!espera_texto(t, prompt_contagem) || !digita(t, "1\r") || !espera_texto(t, consultas) ||
+        !digita(t, resposta_kitty) || !espera_texto(t, empurra_kitty) || !digita(t, atributos_kitty))
         falhou("no kitty protocol pushed");
     std::vector<double> tempos;
     for (int k = 0; k < 20; ++k) {
@@ -193,8 +194,9 @@ double fim_apos_a_tecla(terminal_teste& t)
 }
 
 // The end's delay after the last key, on a terminal that is asked nothing
-// and on one that is asked and has answered (this driver playing xterm):
-// with every answer in, the end waits for nothing.
+// and on one that is asked and has answered (this driver playing xterm),
+// the mark after level 2 included: with every answer in, the end waits for
+// nothing.
 void fim_com_respostas()
 {
     std::vector<double> mudo, xterm;
@@ -212,9 +214,8 @@ void fim_com_respostas()
             opcoes_terminal o;
             o.ambiente = {"TERM=xterm-256color"};
             terminal_teste t = inicia_terminal(bissextos, o);
-            if (!espera_texto(t, prompt_contagem) || !digita(t, "0\r") || !espera_texto(t, "\x1b[c") ||
-                !digita(t, "\x1b[?1036;2$y\x1b[>4;0m\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c") ||
-                !espera_texto(t, "\x1b[>4;2m"))
+            if (!espera_texto(t, prompt_contagem) || !digita(t, "0\r") || !espera_texto(t, consultas) ||
+                !digita(t, resposta_xterm) || !espera_texto(t, nivel_2) || !digita(t, atributos_xterm))
                 falhou("the answers were not taken");
             xterm.push_back(fim_apos_a_tecla(t));
             encerra(t);

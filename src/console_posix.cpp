@@ -64,8 +64,24 @@ bool sinal_de_parada(int sinal) { return sinal == SIGTSTP || sinal == SIGTTIN ||
 // changes them only with every handled signal blocked, and a handler runs
 // with all signals blocked, so no handler ever sees the flags say one thing
 // and the terminal another.
+// When bytes came: those before `ate` (counted from the first byte ever
+// read) by `ms`. The wait for the rest of a key counts from the arrival of
+// its first byte.
+struct chegada {
+    unsigned long long ate;
+    long long ms;
+};
+constexpr int maximo_chegadas = 64;
+
+// A request being written: the bytes not yet taken by the terminal.
+struct escrita {
+    const char* bytes = nullptr;
+    std::size_t resta = 0;
+};
+
 struct estado_console {
     int fd = -1;                                 // /dev/tty, never 0, 1 or 2; or -1
+    int fd_escrita = -1;                         // /dev/tty again, for requests: does not block
     termios salvo{};                             // the mode to put back
     termios tecla{};                             // the key mode
     volatile sig_atomic_t quer_modo_tecla = 0;   // a hold or a getch is on
@@ -73,13 +89,19 @@ struct estado_console {
     unsigned char apagar = 0;                    // the erase character of the saved mode
     unsigned char buf[4 * janela_decodificador];
     std::size_t ini = 0, fim = 0;                // bytes read and not yet decoded
-    timespec ultimo_byte{};
+    unsigned long long base = 0;                 // bytes read before buf[0]
+    chegada chegadas[maximo_chegadas] = {};      // of the bytes not yet decoded, oldest first
+    int n_chegadas = 0;
+    long long ultima_leitura_ms = 0;
     int segundo = -1;                            // second code of a two-code key
     pendencia pendente = pendencia::nenhuma;     // what the bytes so far leave open
     bool fechado = false;                        // read gave end of file or failed
     struct sigaction anterior[maior_sinal + 1] = {};  // what each signal did before our handler
     sigset_t tratados;                           // all of them, to block
     bool tratadores_instalados = false;
+    volatile sig_atomic_t em_tratador = 0;       // a handler of ours is running
+    const sigset_t* mascara_livre = nullptr;     // the main flow's mask before it blocked them
+    escrita em_curso;                            // a request the terminal has not taken whole yet
 
     // The keyboard modes: what is known of them and what is set. Changed,
     // like the flags above, only with the handled signals blocked or inside
@@ -117,19 +139,75 @@ bool le_modos()
     return true;
 }
 
-// Writes all of a request to the terminal (safe inside a handler).
+long long agora_ms()
+{
+    timespec agora;
+    clock_gettime(CLOCK_MONOTONIC, &agora);
+    return agora.tv_sec * 1000LL + agora.tv_nsec / 1000000;
+}
+
+// How long a signal handler waits on a terminal that takes no more bytes
+// (a stalled link, a paused pane) before it gives a request up: the signal
+// must still end or stop the program, with the line mode put back.
+constexpr int espera_escrita_no_tratador_ms = 150;
+
+// Writes what is left of the request in course (safe inside a handler).
+// The descriptor never blocks. Inside a handler the wait for the terminal
+// to take more is bounded; in the main flow, which writes with the handled
+// signals blocked, they are let in while it waits, and one that comes
+// takes over: its handler writes what is left before its own requests.
+void escreve_em_curso()
+{
+    const bool limitado = g.em_tratador > 0 || !g.mascara_livre;
+    const long long limite = agora_ms() + espera_escrita_no_tratador_ms;
+    while (g.em_curso.resta > 0) {
+        const ssize_t k = write(g.fd_escrita, g.em_curso.bytes, g.em_curso.resta);
+        if (k > 0) {
+            g.em_curso.bytes += k;
+            g.em_curso.resta -= std::size_t(k);
+            continue;
+        }
+        if (k < 0 && errno == EINTR) continue;
+        if (k >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) break;  // the terminal is gone
+        fd_set escrita_pronta;
+        FD_ZERO(&escrita_pronta);
+        FD_SET(g.fd_escrita, &escrita_pronta);
+        if (limitado) {
+            const long long resta = limite - agora_ms();
+            if (resta <= 0) break;
+            timeval t{time_t(resta / 1000), suseconds_t((resta % 1000) * 1000)};
+            select(g.fd_escrita + 1, nullptr, &escrita_pronta, nullptr, &t);
+        } else if (pselect(g.fd_escrita + 1, nullptr, &escrita_pronta, nullptr, nullptr, g.mascara_livre) < 0 &&
+                   errno == EINTR) {
+            break;  // a handler ran, and wrote what it could of the rest
+        }
+    }
+    g.em_curso = {};
+}
+
+// Writes a request to the terminal, after whatever request a handler found
+// half written (safe inside a handler).
 void escreve_no_terminal(const pedido_terminal& pedido)
 {
-    const char* texto = pedido.bytes;
-    std::size_t n = pedido.n;
-    while (n > 0) {
-        ssize_t k = write(g.fd, texto, n);
-        if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) return;
-        texto += k;
-        n -= std::size_t(k);
-    }
+    if (g.fd_escrita < 0) return;
+    if (g.em_curso.resta > 0) escreve_em_curso();
+    if (pedido.n == 0) return;
+    g.em_curso = {pedido.bytes, pedido.n};
+    escreve_em_curso();
 }
+
+// A handler of ours, for as long as it runs: its writes are bounded.
+struct dentro_do_tratador {
+    int erro = errno;
+    dentro_do_tratador() { g.em_tratador = g.em_tratador + 1; }
+    ~dentro_do_tratador()
+    {
+        g.em_tratador = g.em_tratador - 1;
+        errno = erro;
+    }
+    dentro_do_tratador(const dentro_do_tratador&) = delete;
+    dentro_do_tratador& operator=(const dentro_do_tratador&) = delete;
+};
 
 void poe_terminal_de_volta()
 {
@@ -142,7 +220,7 @@ void poe_terminal_de_volta()
 bool toma_modo_tecla()
 {
     if (!muda_modo(g.tecla)) return false;
-    if (!g.em_modo_tecla) escreve_no_terminal(modos_ao_tomar(g.modos));
+    if (!g.em_modo_tecla) escreve_no_terminal(modos_ao_tomar(g.modos, agora_ms()));
     g.em_modo_tecla = 1;
     return true;
 }
@@ -172,7 +250,7 @@ void desbloqueia(int sinal)
 
 void ao_sinal_fatal(int sinal)
 {
-    int erro = errno;
+    dentro_do_tratador dentro;
     poe_terminal_de_volta();
     sigaction(sinal, &g.anterior[sinal], nullptr);
     desbloqueia(sinal);
@@ -183,12 +261,11 @@ void ao_sinal_fatal(int sinal)
     sigfillset(&nosso.sa_mask);
     sigaction(sinal, &nosso, nullptr);
     retoma();
-    errno = erro;
 }
 
 void ao_parar(int sinal)
 {
-    int erro = errno;
+    dentro_do_tratador dentro;
     poe_terminal_de_volta();
     struct sigaction padrao{}, nosso{};
     padrao.sa_handler = SIG_DFL;
@@ -198,14 +275,12 @@ void ao_parar(int sinal)
     raise(sinal);  // stops here; a group with no shell above it is not stopped
     sigaction(sinal, &nosso, nullptr);
     retoma();
-    errno = erro;
 }
 
 void ao_continuar(int)
 {
-    int erro = errno;
+    dentro_do_tratador dentro;
     retoma();
-    errno = erro;
 }
 
 void instala(int sinal, void (*tratador)(int), bool reinicia)
@@ -247,8 +322,17 @@ void instala_tratadores()
 // main flow changes the mode and its flags as one step.
 struct sinais_bloqueados {
     sigset_t antes;
-    sinais_bloqueados() { sigprocmask(SIG_BLOCK, &g.tratados, &antes); }
-    ~sinais_bloqueados() { sigprocmask(SIG_SETMASK, &antes, nullptr); }
+    const sigset_t* livre_antes;
+    sinais_bloqueados() : livre_antes(g.mascara_livre)
+    {
+        sigprocmask(SIG_BLOCK, &g.tratados, &antes);
+        g.mascara_livre = &antes;
+    }
+    ~sinais_bloqueados()
+    {
+        g.mascara_livre = livre_antes;
+        sigprocmask(SIG_SETMASK, &antes, nullptr);
+    }
     sinais_bloqueados(const sinais_bloqueados&) = delete;
     sinais_bloqueados& operator=(const sinais_bloqueados&) = delete;
 };
@@ -279,21 +363,6 @@ void toma_se_em_primeiro_plano()
     retoma();
 }
 
-int ms_desde(const timespec& t)
-{
-    timespec agora;
-    clock_gettime(CLOCK_MONOTONIC, &agora);
-    long long ms = (agora.tv_sec - t.tv_sec) * 1000LL + (agora.tv_nsec - t.tv_nsec) / 1000000;
-    return ms > INT_MAX ? INT_MAX : int(ms);
-}
-
-long long agora_ms()
-{
-    timespec agora;
-    clock_gettime(CLOCK_MONOTONIC, &agora);
-    return agora.tv_sec * 1000LL + agora.tv_nsec / 1000000;
-}
-
 // Waits up to `ms` for the terminal to have bytes: 1 when it has, 0 when
 // the time is up, -1 on failure (errno says; EINTR to be tried again).
 // select, not poll: on some systems poll does not take terminal devices
@@ -315,19 +384,62 @@ bool bytes_esperam()
     return k > 0;
 }
 
+// When the first byte not yet decoded came; with none, the last read.
+long long chegada_da_frente()
+{
+    return g.ini < g.fim && g.n_chegadas > 0 ? g.chegadas[0].ms : g.ultima_leitura_ms;
+}
+
+int ms_desde(long long desde, long long agora)
+{
+    const long long ms = agora - desde;
+    return ms < 0 ? 0 : ms > INT_MAX ? INT_MAX : int(ms);
+}
+
+// The bytes at the front are decoded: the arrivals they used go.
+void consome(std::size_t k)
+{
+    g.ini += k;
+    int fora = 0;
+    while (fora < g.n_chegadas && g.chegadas[fora].ate <= g.base + g.ini) ++fora;
+    if (fora == 0) return;
+    std::memmove(g.chegadas, g.chegadas + fora, std::size_t(g.n_chegadas - fora) * sizeof g.chegadas[0]);
+    g.n_chegadas -= fora;
+}
+
+// The bytes from `pos` to `pos + k` taken out of the buffer, those after
+// them moved down (only the end's wait does this, for the answers among
+// the keys that stay).
+void tira(std::size_t pos, std::size_t k)
+{
+    std::memmove(g.buf + pos, g.buf + pos + k, g.fim - pos - k);
+    g.fim -= k;
+    const unsigned long long de = g.base + pos;
+    for (int i = 0; i < g.n_chegadas; ++i) {
+        chegada& c = g.chegadas[i];
+        if (c.ate > de) c.ate = c.ate - de > k ? c.ate - k : de;
+    }
+}
+
 // Reads all the bytes that are waiting (at least one) onto the buffer.
 bool le_mais()
 {
     if (g.ini > 0) {
         std::memmove(g.buf, g.buf + g.ini, g.fim - g.ini);
         g.fim -= g.ini;
+        g.base += g.ini;
         g.ini = 0;
     }
     for (;;) {
         ssize_t k = read(g.fd, g.buf + g.fim, sizeof g.buf - g.fim);
         if (k > 0) {
             g.fim += std::size_t(k);
-            clock_gettime(CLOCK_MONOTONIC, &g.ultimo_byte);
+            g.ultima_leitura_ms = agora_ms();
+            const chegada c{g.base + g.fim, g.ultima_leitura_ms};
+            // Past the last slot the newest bytes join the last arrival:
+            // they are only taken for older than they are.
+            if (g.n_chegadas < maximo_chegadas) g.chegadas[g.n_chegadas++] = c;
+            else g.chegadas[maximo_chegadas - 1].ate = c.ate;
             return true;
         }
         if (k < 0 && errno == EINTR) continue;
@@ -336,17 +448,19 @@ bool le_mais()
     }
 }
 
-// An answer to the queries: what it tells is kept and, with `toma` while
-// the key mode is on, the mode it makes possible is taken at once.
-void trata_resposta(resposta_terminal r, int valor, bool toma)
+// An answer of the terminal (its bytes at `bytes`): what it tells is kept
+// if it is an answer to us and, with `toma` while the key mode is on, the
+// mode it makes possible is taken at once.
+void trata_resposta(const leitura_tecla& r, const unsigned char* bytes, bool toma)
 {
     sinais_bloqueados bloqueio;
-    escreve_no_terminal(modos_na_resposta(g.modos, r, valor, toma && g.em_modo_tecla));
+    const resposta_lida lida{r.resposta, r.valor, bytes, r.consumidos};
+    escreve_no_terminal(modos_na_resposta(g.modos, lida, toma && g.em_modo_tecla, agora_ms()));
 }
 
 // Before the line mode comes back, whose echo would put them on the screen
-// and into the shell's next line: the answers not yet in are awaited, until
-// a second after the queries went out, and taken out of the bytes. Keys
+// and into the shell's next line: the answers owed are awaited, until a
+// second after the last query went out, and taken out of the bytes. Keys
 // among them stay, in order, for a later getch. No mode is taken now.
 void espera_respostas()
 {
@@ -354,17 +468,16 @@ void espera_respostas()
     pendencia pendente = g.pendente;
     for (;;) {
         if (pos < g.fim) {
-            leitura_tecla r = decodifica_tecla(g.buf + pos, g.fim - pos, 0, g.apagar, pendente,
-                                               modos_do_decodificador(g.modos));
+            const modos_teclado m = modos_do_decodificador(g.modos, agora_ms(), 0);
+            leitura_tecla r = decodifica_tecla(g.buf + pos, g.fim - pos, 0, g.apagar, pendente, m);
             if (r.tipo != tipo_leitura::falta) {
                 pendente = r.pendente;
                 if (r.resposta == resposta_terminal::nenhuma) {
                     pos += r.consumidos;
                     continue;
                 }
-                std::memmove(g.buf + pos, g.buf + pos + r.consumidos, g.fim - pos - r.consumidos);
-                g.fim -= r.consumidos;
-                trata_resposta(r.resposta, r.valor, false);
+                trata_resposta(r, g.buf + pos, false);
+                tira(pos, r.consumidos);
                 continue;
             }
         }
@@ -400,17 +513,17 @@ void consulta_antes_de_esperar()
 
 int proxima_tecla()
 {
-    auto decodifica = [](int esperado) {
-        return decodifica_tecla(g.buf + g.ini, g.fim - g.ini, esperado, g.apagar, g.pendente,
-                                modos_do_decodificador(g.modos));
-    };
     for (;;) {
         // First as if no time had passed: what does not hang on the time.
+        // The wait for a key still arriving counts from its first byte.
+        const long long agora = agora_ms();
+        const int esperado = ms_desde(chegada_da_frente(), agora);
+        const modos_teclado modos = modos_do_decodificador(g.modos, agora, esperado);
+        auto decodifica = [&](int ms) {
+            return decodifica_tecla(g.buf + g.ini, g.fim - g.ini, ms, g.apagar, g.pendente, modos);
+        };
         leitura_tecla r = decodifica(0);
         if (r.tipo == tipo_leitura::falta && r.espera_ms >= 0) {
-            // A key may be still arriving: its rest is awaited, but not for
-            // ever, counted from the last read.
-            const int esperado = ms_desde(g.ultimo_byte);
             if (esperado < r.espera_ms) {
                 toma_se_em_primeiro_plano();
                 const int k = espera_bytes(r.espera_ms - esperado);
@@ -432,8 +545,9 @@ int proxima_tecla()
         }
         g.pendente = r.pendente;
         if (r.tipo != tipo_leitura::falta) {
-            g.ini += r.consumidos;
-            if (r.resposta != resposta_terminal::nenhuma) trata_resposta(r.resposta, r.valor, true);
+            const unsigned char* bytes = g.buf + g.ini;
+            if (r.resposta != resposta_terminal::nenhuma) trata_resposta(r, bytes, true);
+            consome(r.consumidos);
             if (r.tipo == tipo_leitura::nada) continue;
             if (r.quantos == 2) g.segundo = r.codigos[1];
             return r.codigos[0];
@@ -448,9 +562,9 @@ int proxima_tecla()
 // /dev/tty on a descriptor above the standard ones, so that a closed
 // standard stream stays closed instead of becoming the terminal; and below
 // FD_SETSIZE, so that select can wait on it.
-int abre_terminal()
+int abre_terminal(int modo)
 {
-    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    int fd = open("/dev/tty", modo | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return -1;
     if (fd <= STDERR_FILENO) {
         int alto = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
@@ -468,14 +582,16 @@ int abre_terminal()
 struct abertura_console {
     abertura_console()
     {
-        g.fd = abre_terminal();
-        g.modos.pede = termo_pede_modos(std::getenv("TERM"));
+        g.fd = abre_terminal(O_RDWR);
+        if (g.fd >= 0) g.fd_escrita = abre_terminal(O_WRONLY | O_NONBLOCK);
+        g.modos.pede = g.fd_escrita >= 0 && termo_pede_modos(std::getenv("TERM"));
     }
     ~abertura_console()
     {
         sai_modo_tecla();
+        if (g.fd_escrita >= 0) close(g.fd_escrita);
         if (g.fd >= 0) close(g.fd);
-        g.fd = -1;
+        g.fd = g.fd_escrita = -1;
     }
 } abertura;
 

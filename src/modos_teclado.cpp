@@ -1,27 +1,24 @@
 #include "modos_teclado.h"
 
-#include <charconv>
 #include <cstring>
 
 namespace {
 
 constexpr const char* salva_cursor = "\x1b" "7";
 constexpr const char* restaura_cursor = "\x1b" "8";
+constexpr const char* pede_atributos = "\x1b[c";
 
-void acrescenta(pedido_terminal& p, const char* texto)
+void acrescenta(pedido_terminal& p, const char* texto, std::size_t k)
 {
-    const std::size_t k = std::strlen(texto);
-    if (p.n + k > sizeof p.bytes) return;  // never: the longest request is well below
+    if (p.n + k > sizeof p.bytes) {
+        p.incompleto = true;
+        return;
+    }
     std::memcpy(p.bytes + p.n, texto, k);
     p.n += k;
 }
 
-void acrescenta_numero(pedido_terminal& p, long v)
-{
-    char texto[24];
-    *std::to_chars(texto, texto + sizeof texto - 1, v).ptr = '\0';
-    acrescenta(p, texto);
-}
+void acrescenta(pedido_terminal& p, const char* texto) { acrescenta(p, texto, std::strlen(texto)); }
 
 // The requests between a save and a restore of the cursor: abre_embrulho
 // before them, fecha_embrulho after. A wrap with nothing in it is taken
@@ -39,20 +36,51 @@ void fecha_embrulho(pedido_terminal& p, std::size_t inicio)
     else acrescenta(p, restaura_cursor);
 }
 
-// modifyOtherKeys level 2 where kitty's protocol is not there, once the
-// device attributes have told that no kitty answer is coming.
-bool quer_nivel_2(const estado_modos& e) { return e.respondido && !e.tem_kitty; }
-
-void poe_kitty(pedido_terminal& p, estado_modos& e)
+// A device-attributes query: the queries' last, or the mark after a change.
+void pede_os_atributos(pedido_terminal& p, estado_modos& e, long long agora_ms)
 {
-    acrescenta(p, "\x1b[>1u");
-    e.kitty_empurrado = true;
+    acrescenta(p, pede_atributos);
+    ++e.atributos_pedidos;
+    e.ultimo_pedido_ms = agora_ms;
 }
 
-void poe_nivel_2(pedido_terminal& p, estado_modos& e)
+// Kitty's protocol where it answered, modifyOtherKeys level 2 where it did
+// not, once the queries' closing answer is in; then the mark.
+void toma_modos_das_respostas(pedido_terminal& p, estado_modos& e, long long agora_ms)
 {
-    acrescenta(p, "\x1b[>4;2m");
-    e.nivel_2_posto = true;
+    if (e.atributos_recebidos == 0) return;
+    bool mudou = false;
+    if (e.tem_kitty && !e.kitty_empurrado) {
+        acrescenta(p, "\x1b[>1u");
+        e.kitty_empurrado = mudou = true;
+    }
+    if (!e.tem_kitty && !e.nivel_2_posto) {
+        acrescenta(p, "\x1b[>4;2m");
+        e.nivel_2_posto = mudou = true;
+    }
+    if (!mudou) return;
+    pede_os_atributos(p, e, agora_ms);
+    e.atributos_da_mudanca = e.atributos_pedidos;
+}
+
+// The answers to the queries: after the queries, before their closing
+// device-attributes answer.
+bool na_janela_das_respostas(const estado_modos& e) { return e.consultado && e.atributos_recebidos == 0; }
+
+// The digits of CSI > 4 ; level m as the terminal wrote them (DEL, which a
+// sequence may hold anywhere, left out); no digits is the level 0.
+void guarda_nivel(estado_modos& e, const unsigned char* bytes, std::size_t n)
+{
+    std::size_t i = 0;
+    while (i < n && bytes[i] != ';') ++i;
+    e.digitos_nivel = 0;
+    for (++i; i < n && e.digitos_nivel < sizeof e.nivel_anterior; ++i) {
+        if (bytes[i] == 0x7f) continue;
+        if (bytes[i] < '0' || bytes[i] > '9') break;
+        e.nivel_anterior[e.digitos_nivel++] = char(bytes[i]);
+    }
+    if (e.digitos_nivel == 0) e.nivel_anterior[e.digitos_nivel++] = '0';
+    e.nivel_informado = true;
 }
 
 } // namespace
@@ -64,7 +92,7 @@ bool termo_pede_modos(const char* termo)
     return true;
 }
 
-pedido_terminal modos_ao_tomar(estado_modos& e)
+pedido_terminal modos_ao_tomar(estado_modos& e, long long agora_ms)
 {
     pedido_terminal p;
     if (!e.pede || !e.consultado) return p;
@@ -73,8 +101,7 @@ pedido_terminal modos_ao_tomar(estado_modos& e)
         acrescenta(p, "\x1b[?1036h");
         e.meta_posto = true;
     }
-    if (e.tem_kitty && !e.kitty_empurrado) poe_kitty(p, e);
-    if (quer_nivel_2(e) && !e.nivel_2_posto) poe_nivel_2(p, e);
+    toma_modos_das_respostas(p, e, agora_ms);
     fecha_embrulho(p, inicio);
     return p;
 }
@@ -90,33 +117,34 @@ pedido_terminal modos_ao_esperar(estado_modos& e, long long agora_ms)
     // last: every terminal answers them, in order, so their answer says
     // that no other answer is still to come.
     const std::size_t inicio = abre_embrulho(p);
-    acrescenta(p, "\x1b[?1036$p\x1b[?4m\x1b[?1036h\x1b[?u\x1b[c");
+    acrescenta(p, "\x1b[?1036$p\x1b[?4m\x1b[?1036h\x1b[?u");
+    pede_os_atributos(p, e, agora_ms);
     fecha_embrulho(p, inicio);
     acrescenta(p, "\x1b[K");
     e.consultado = true;
-    e.consultado_ms = agora_ms;
     e.meta_posto = true;
     return p;
 }
 
-pedido_terminal modos_na_resposta(estado_modos& e, resposta_terminal r, int valor, bool toma)
+pedido_terminal modos_na_resposta(estado_modos& e, const resposta_lida& r, bool toma, long long agora_ms)
 {
     pedido_terminal p;
-    const std::size_t inicio = abre_embrulho(p);
-    switch (r) {
-    case resposta_terminal::protocolo_kitty:
-        e.tem_kitty = true;
-        if (toma && e.pede && !e.kitty_empurrado) poe_kitty(p, e);
-        break;
-    case resposta_terminal::nivel_outras_teclas: e.nivel_anterior = valor < 0 ? 0 : valor; break;
-    case resposta_terminal::meta_com_escape: e.meta_anterior = valor; break;
-    case resposta_terminal::atributos:
-        e.respondido = true;
-        if (toma && e.pede && quer_nivel_2(e) && !e.nivel_2_posto) poe_nivel_2(p, e);
-        break;
-    case resposta_terminal::nenhuma: break;
+    if (r.tipo == resposta_terminal::atributos) {
+        if (e.atributos_recebidos >= e.atributos_pedidos) return p;  // none owed: not ours
+        const bool fecha_as_consultas = ++e.atributos_recebidos == 1;
+        if (!fecha_as_consultas || !toma || !e.pede) return p;
+        const std::size_t inicio = abre_embrulho(p);
+        toma_modos_das_respostas(p, e, agora_ms);
+        fecha_embrulho(p, inicio);
+        return p;
     }
-    fecha_embrulho(p, inicio);
+    if (!na_janela_das_respostas(e)) return p;
+    switch (r.tipo) {
+    case resposta_terminal::protocolo_kitty: e.tem_kitty = true; break;
+    case resposta_terminal::nivel_outras_teclas: guarda_nivel(e, r.bytes, r.n); break;
+    case resposta_terminal::meta_com_escape: e.meta_anterior = r.valor; break;
+    default: break;
+    }
     return p;
 }
 
@@ -126,11 +154,12 @@ pedido_terminal modos_ao_devolver(estado_modos& e)
     const std::size_t inicio = abre_embrulho(p);
     if (e.kitty_empurrado) acrescenta(p, "\x1b[<u");
     if (e.nivel_2_posto) {
-        // The level the terminal told; where it told none, no value, which
-        // resets the resource to the terminal's own initial value.
-        if (e.nivel_anterior >= 0) {
+        // The level the terminal told, digit for digit; where it told none,
+        // no value, which resets the resource to the terminal's own
+        // initial value.
+        if (e.nivel_informado) {
             acrescenta(p, "\x1b[>4;");
-            acrescenta_numero(p, e.nivel_anterior);
+            acrescenta(p, e.nivel_anterior, e.digitos_nivel);
             acrescenta(p, "m");
         } else {
             acrescenta(p, "\x1b[>4m");
@@ -149,15 +178,24 @@ pedido_terminal modos_ao_devolver(estado_modos& e)
 
 int modos_espera_restante_ms(const estado_modos& e, long long agora_ms)
 {
-    if (!e.consultado || e.respondido) return 0;
-    const long long resta = e.consultado_ms + espera_respostas_ms - agora_ms;
+    if (e.atributos_recebidos >= e.atributos_pedidos) return 0;
+    const long long resta = e.ultimo_pedido_ms + espera_respostas_ms - agora_ms;
     return resta <= 0 ? 0 : resta > espera_respostas_ms ? espera_respostas_ms : int(resta);
 }
 
-modos_teclado modos_do_decodificador(const estado_modos& e)
+modos_teclado modos_do_decodificador(const estado_modos& e, long long agora_ms, int esperado_ms)
 {
     modos_teclado m;
-    m.outras_teclas_2 = e.nivel_2_posto && e.nivel_anterior >= 0;
-    m.protocolo_kitty = e.kitty_empurrado;
+    const bool em_vigor = e.atributos_recebidos >= e.atributos_da_mudanca;
+    m.outras_teclas_2 = e.nivel_2_posto && e.nivel_informado && em_vigor;
+    m.protocolo_kitty = e.kitty_empurrado && em_vigor;
+    const int resta = modos_espera_restante_ms(e, agora_ms);
+    m.respostas_devidas = resta > 0;
+    // An ESC as the last byte waits until the answers are in or their time
+    // is up, counted from the ESC's arrival.
+    if (resta > 0) {
+        const long long ate_o_fim = (esperado_ms < 0 ? 0LL : esperado_ms) + resta;
+        if (ate_o_fim > m.espera_do_escape_ms) m.espera_do_escape_ms = int(ate_o_fim);
+    }
     return m;
 }

@@ -12,10 +12,24 @@
 // terminal is asked, once, how 1036 stands, its modifyOtherKeys level,
 // kitty's protocol, and last its primary device attributes, which every
 // terminal answers; 1036 is set in the same write. No answer is waited
-// for: each comes in among the keys, and the mode it makes possible is
-// taken when it arrives. Before the line mode comes back, answers still on
-// their way are awaited until a second after the queries went out, so that
-// they never land in the shell.
+// for: they come in among the keys.
+//
+// When an answer is an answer. Every terminal answers in the order it was
+// asked, so the answers to the queries are exactly what comes between the
+// queries and the device-attributes answer: a string of an answer's shape
+// before the queries (a late answer to some earlier program) or after that
+// answer (an echo, a stray report) is nobody's answer to us and changes
+// nothing. Kitty's protocol or level 2 is taken when that closing answer
+// comes.
+//
+// When a mode is in force. A terminal reads its input in order too: keys
+// it sends before it has read a mode change were typed under the old
+// mode. So each change is followed by a device-attributes query, the mark,
+// and the decoder is told of the change only once the mark's answer is in.
+// The marks are owed like the queries: before the line mode comes back,
+// every device-attributes answer still on its way is awaited, until a
+// second after the last of them was asked for, so that none lands in the
+// shell.
 //
 // Every request is written between a save and a restore of the cursor
 // (ESC 7, ESC 8): terminals that do not know one must not move the cursor
@@ -29,26 +43,46 @@
 
 #include <cstddef>
 
-// How long after the queries their answers are still awaited at the end.
+// How long after the last device-attributes query its answer, and every
+// answer before it, is still awaited.
 inline constexpr int espera_respostas_ms = 1000;
 
+// A modifyOtherKeys level is kept as the digits the terminal told, and put
+// back as told: an answer the decoder names holds at most its window.
+inline constexpr std::size_t maximo_digitos_nivel = janela_decodificador;
+
 struct estado_modos {
-    bool pede = false;             // the terminal is one to ask (see termo_pede_modos)
-    bool consultado = false;       // the queries went out
-    long long consultado_ms = 0;   // when, on the caller's clock
-    bool respondido = false;       // the device attributes came, and every answer before them
-    bool tem_kitty = false;        // kitty's protocol answered its query
-    long nivel_anterior = -1;      // the modifyOtherKeys level told; -1: none told
-    int meta_anterior = 0;         // 1036 as it was (DECRQM): 1 set, 2 reset, 3 and 4 for good
-    bool meta_posto = false;       // 1036 is set by us now
-    bool kitty_empurrado = false;  // our kitty flags are pushed now
-    bool nivel_2_posto = false;    // modifyOtherKeys is at 2 by us now
+    bool pede = false;               // the terminal is one to ask (see termo_pede_modos)
+    bool consultado = false;         // the queries went out
+    int atributos_pedidos = 0;       // device-attributes queries written: the queries', then the marks
+    int atributos_recebidos = 0;     // their answers in (they come in order)
+    long long ultimo_pedido_ms = 0;  // when the last of them went out, on the caller's clock
+    int atributos_da_mudanca = 0;    // the one whose answer puts the modes set now in force
+    bool tem_kitty = false;          // kitty's protocol answered its query
+    bool nivel_informado = false;    // the terminal told its modifyOtherKeys level:
+    char nivel_anterior[maximo_digitos_nivel] = {};  // its digits, as told
+    std::size_t digitos_nivel = 0;
+    int meta_anterior = 0;           // 1036 as it was (DECRQM): 1 set, 2 reset, 3 and 4 for good
+    bool meta_posto = false;         // 1036 is set by us now
+    bool kitty_empurrado = false;    // our kitty flags are pushed now
+    bool nivel_2_posto = false;      // modifyOtherKeys is at 2 by us now
 };
 
-// Bytes to write to the terminal, in the order they must go.
+// Bytes to write to the terminal, in the order they must go. Room for the
+// longest request there is: the way back with a level of the most digits.
+inline constexpr std::size_t tamanho_maximo_pedido = maximo_digitos_nivel + 64;
 struct pedido_terminal {
-    char bytes[128];
+    char bytes[tamanho_maximo_pedido];
     std::size_t n = 0;
+    bool incompleto = false;  // something did not fit: never, as the tests show
+};
+
+// An answer as the decoder named it, with its bytes.
+struct resposta_lida {
+    resposta_terminal tipo;
+    int valor;
+    const unsigned char* bytes;
+    std::size_t n;
 };
 
 // Whether a terminal with this TERM is asked anything: not when TERM is
@@ -57,9 +91,10 @@ struct pedido_terminal {
 // modes and whose parser takes CSI ? Ps m for its selection mask.
 bool termo_pede_modos(const char* termo);
 
-// The key mode is taken, the first time or again after a stop: the modes
-// already known to be wanted. Nothing before the queries have gone out.
-pedido_terminal modos_ao_tomar(estado_modos& e);
+// The key mode is taken, the first time or again after a stop, at
+// `agora_ms`: the modes already known to be wanted, with a mark after a
+// change the decoder must know of. Nothing before the queries have gone out.
+pedido_terminal modos_ao_tomar(estado_modos& e, long long agora_ms);
 
 // Whether the queries are still to go out, once nothing waits to be read.
 bool modos_a_consultar(const estado_modos& e);
@@ -68,20 +103,22 @@ bool modos_a_consultar(const estado_modos& e);
 // with 1036 set. Only the first time.
 pedido_terminal modos_ao_esperar(estado_modos& e, long long agora_ms);
 
-// An answer of the terminal (as the decoder names it): what it tells is
-// kept and, when `toma` says the key mode is on and staying, the mode it
-// makes possible is taken.
-pedido_terminal modos_na_resposta(estado_modos& e, resposta_terminal r, int valor, bool toma);
+// An answer of the terminal at `agora_ms`: what it tells is kept if it can
+// be an answer to us (see above) and, when `toma` says the key mode is on
+// and staying, the mode the queries' closing answer makes possible is
+// taken, with its mark.
+pedido_terminal modos_na_resposta(estado_modos& e, const resposta_lida& r, bool toma, long long agora_ms);
 
 // The way back: everything set by us put back as it was found.
 pedido_terminal modos_ao_devolver(estado_modos& e);
 
-// How much longer, at `agora_ms`, answers still on their way are awaited
-// before the line mode comes back: 0 when none is missing or the second
-// after the queries is over.
+// How much longer, at `agora_ms`, answers still on their way are awaited:
+// 0 when none is owed or the second after the last query is over.
 int modos_espera_restante_ms(const estado_modos& e, long long agora_ms);
 
-// What the decoder must know of the modes set now. Level 2 counts only in
-// a terminal that told its level: one that told none may not have the mode
-// at all (st, VTE), and there a bare 8 is still Ctrl+H.
-modos_teclado modos_do_decodificador(const estado_modos& e);
+// What the decoder must know at `agora_ms`, for bytes whose first came
+// `esperado_ms` ago: the modes the terminal has read, and, while answers
+// are owed, that 8-bit answers may come and that an ESC waits for them.
+// Level 2 counts only in a terminal that told its level: one that told none
+// may not have the mode at all (st, VTE), and there a bare 8 is still Ctrl+H.
+modos_teclado modos_do_decodificador(const estado_modos& e, long long agora_ms, int esperado_ms);

@@ -230,58 +230,31 @@ analise escape(const entrada& e, std::size_t pos);
 analise analisa(const entrada& e);
 
 // A control sequence as read: its parameter and intermediate bytes (DEL,
-// which a sequence may hold anywhere, left out), and whether a parameter
-// byte came after an intermediate one, which makes it malformed.
+// which a sequence may hold anywhere, left out), whether a parameter byte
+// came after an intermediate one, which makes it malformed, and where the
+// bytes that can be inside one ended (`fim`: the final byte's index, or
+// where the bytes ran out).
 struct sequencia_lida {
     unsigned char par[janela_decodificador];
     std::size_t n_par = 0;
     unsigned char inter[janela_decodificador];
     std::size_t n_inter = 0;
     bool malformada = false;
+    bool rxvt_shift = false;  // ended by rxvt's '$' (Shift) right after its number
+    std::size_t fim = 0;
 };
 
-// A sequence with private parameters (< = > ? first): mouse reports (SGR)
-// and the terminal's replies, none of them a key. The replies to the
-// console's requests are told apart for it.
-analise resposta_de(const sequencia_lida& s, unsigned char f, std::size_t tamanho)
+bool so_digitos(const unsigned char* p, std::size_t n)
 {
-    const unsigned char marca = s.par[0];
-    const unsigned char* inter = s.inter;
-    const std::size_t n_inter = s.n_inter;
-    parametros v = le_parametros(s.par + 1, s.n_par - 1);
-    if (v.privado || v.estranho) return passa(tamanho);
-    if (marca == '?' && n_inter == 0 && f == 'u') return resposta(tamanho, resposta_terminal::protocolo_kitty, v.v[0][0]);
-    if (marca == '?' && n_inter == 0 && f == 'c') return resposta(tamanho, resposta_terminal::atributos, 0);
-    if (marca == '>' && n_inter == 0 && f == 'm' && v.v[0][0] == 4)
-        return resposta(tamanho, resposta_terminal::nivel_outras_teclas, v.v[1][0]);
-    if (marca == '?' && n_inter == 1 && inter[0] == '$' && f == 'y' && v.v[0][0] == 1036)
-        return resposta(tamanho, resposta_terminal::meta_com_escape, v.v[1][0]);
-    return passa(tamanho);
+    return std::all_of(p, p + n, [](unsigned char c) { return c >= '0' && c <= '9'; });
 }
 
-// ESC [ ... : a control sequence.
-analise csi(const entrada& e, std::size_t pos)
+// The grammar of ECMA-48 from `q` on: parameter bytes, then intermediate
+// bytes, up to the first byte that is neither. A parameter byte after an
+// intermediate one makes the sequence malformed: it is passed over all the
+// same, up to its final byte, so that none of its digits types anything.
+void le_sequencia(const entrada& e, std::size_t q, sequencia_lida& s)
 {
-    const std::size_t q = pos + 2;
-    if (q == e.n) return e.expirou(espera_sequencia_ms) ? caractere(2, '[', ALT) : falta(espera_sequencia_ms);
-
-    // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
-    if (e.p[q] == '[') {
-        if (q + 1 == e.n) return e.expirou(espera_sequencia_ms) ? passa(3) : falta(espera_sequencia_ms);
-        unsigned char f = e.p[q + 1];
-        if (f >= 'A' && f <= 'E') return chave_linha(4, {especial(F1 + (f - 'A'))}, 0);
-        return passa(f >= 0x40 && f <= 0x7e ? 4 : 3);
-    }
-    // A bare ESC [ M is st's Ctrl+Delete. It is also how an X10 mouse report
-    // starts, but the program never turns mouse reporting on, and reading
-    // it as a report would swallow the next three keys typed.
-
-    // The grammar of ECMA-48: parameter bytes, then intermediate bytes,
-    // then one final byte. A parameter byte after an intermediate one makes
-    // the sequence malformed: it is passed over all the same, up to its
-    // final byte, so that none of its digits types anything.
-    sequencia_lida s;
-    bool rxvt_shift = false;
     std::size_t i = q;
     for (; i < e.n; ++i) {
         const unsigned char b = e.p[i];
@@ -294,9 +267,8 @@ analise csi(const entrada& e, std::size_t pos)
         if (b >= 0x20 && b <= 0x2f) {
             // rxvt ends a modified key with '$' (Shift) right after its
             // number, where the grammar would see an intermediate byte.
-            if (b == '$' && s.n_inter == 0 && s.n_par > 0 &&
-                std::all_of(s.par, s.par + s.n_par, [](unsigned char c) { return c >= '0' && c <= '9'; })) {
-                rxvt_shift = true;
+            if (b == '$' && s.n_inter == 0 && s.n_par > 0 && so_digitos(s.par, s.n_par)) {
+                s.rxvt_shift = true;
                 break;
             }
             s.inter[s.n_inter++] = b;
@@ -304,79 +276,165 @@ analise csi(const entrada& e, std::size_t pos)
         }
         break;
     }
-    if (i == e.n) {
-        // Longer than the window and well formed so far: a sequence for
-        // sure. Its start is passed over now and the rest on the next calls.
-        if (e.cheia) return segue(passa(e.n - pos), pendencia::sequencia);
-        return e.expirou(espera_sequencia_ms) ? passa(e.n - pos) : falta(espera_sequencia_ms);
-    }
-    const unsigned char f = e.p[i];
-    const std::size_t tamanho = i + 1 - pos;
-    if (!rxvt_shift && (f < 0x40 || f > 0x7e)) {
-        // Broken off by a byte that cannot be in a sequence, which then
-        // stands alone; with nothing in between, ESC [ was Alt+[.
-        if (i == q) return caractere(2, '[', ALT);
-        return passa(i - pos);
-    }
-    if (s.malformada) return passa(tamanho);
-    if (s.n_par > 0 && s.par[0] >= '<') return resposta_de(s, f, tamanho);
-    if (!rxvt_shift && s.n_inter > 0) return passa(tamanho);   // intermediates: no key has them
+    s.fim = i;
+}
 
-    parametros par = le_parametros(s.par, s.n_par);
-    if (par.privado || par.estranho) return passa(tamanho);
-    if (par.v[1][1] == 3) return passa(tamanho);            // a key release
+// A sequence with private parameters (< = > ? first): mouse reports (SGR)
+// and the terminal's replies, none of them a key. The replies to the
+// console's requests are told apart for it; kitty's always carries its
+// flags (a bare CSI ? u is the query itself, echoed).
+analise resposta_de(const sequencia_lida& s, unsigned char f, std::size_t tamanho)
+{
+    const unsigned char marca = s.par[0];
+    const unsigned char* inter = s.inter;
+    const std::size_t n_inter = s.n_inter;
+    parametros v = le_parametros(s.par + 1, s.n_par - 1);
+    if (v.privado || v.estranho) return passa(tamanho);
+    if (marca == '?' && n_inter == 0 && f == 'u' && v.v[0][0] >= 0)
+        return resposta(tamanho, resposta_terminal::protocolo_kitty, v.v[0][0]);
+    if (marca == '?' && n_inter == 0 && f == 'c') return resposta(tamanho, resposta_terminal::atributos, 0);
+    if (marca == '>' && n_inter == 0 && f == 'm' && v.v[0][0] == 4)
+        return resposta(tamanho, resposta_terminal::nivel_outras_teclas, v.v[1][0]);
+    if (marca == '?' && n_inter == 1 && inter[0] == '$' && f == 'y' && v.v[0][0] == 1036)
+        return resposta(tamanho, resposta_terminal::meta_com_escape, v.v[1][0]);
+    return passa(tamanho);
+}
+
+// CSI n ~ (and rxvt's n ^, n @, n $): a key by its number. xterm's
+// modifyOtherKeys reports any other key as CSI 27 ; mods ; code ~.
+analise tecla_de_numero(const parametros& par, unsigned char f, std::size_t tamanho)
+{
     const long p1 = par.v[0][0];
+    if (f == '~' && p1 == 27 && par.quantos >= 3) return caractere(tamanho, par.v[2][0], mods_de(par.v[1][0]));
+    if (p1 < 0 || p1 >= long(sizeof til.d / sizeof til.d[0])) return passa(tamanho);
+    if (f != '~' && par.quantos != 1) return passa(tamanho);
+    const int mods = f == '^' ? CTRL : f == '@' ? CTRL | SHIFT : f == '$' ? SHIFT : mods_de(par.v[1][0]);
+    return chave_linha(tamanho, til.d[p1], mods);
+}
 
+// kitty: CSI code[:shifted[:base]] ; mods[:event] ; text u. Its functional
+// keys have numbers in Unicode's private use area (57344 to 63743): the
+// keypad's are rows here; the rest (F13 and up, media keys, lone
+// modifiers) give nothing.
+analise tecla_do_kitty(const parametros& par, std::size_t tamanho)
+{
+    const long p1 = par.v[0][0];
+    int mods = mods_de(par.v[1][0]);
+    if (p1 >= kitty_teclado_numerico && p1 < kitty_teclado_numerico + long(std::size(kitty_numerico)))
+        return chave_linha(tamanho, {kitty_numerico[p1 - kitty_teclado_numerico]}, mods);
+    if (p1 >= 57344 && p1 <= 63743) return passa(tamanho);
+    long c = p1;
+    if (coluna(mods) == 1 && par.v[0][1] > 0) { c = par.v[0][1]; mods = 0; }
+    return caractere(tamanho, c, mods);
+}
+
+// CSI [1 ;] mods X: a key by its final byte, and st's own forms, which no
+// other terminal sends as input (a bare CSI P is kitty's F1 once its
+// protocol is on).
+analise tecla_de_letra(const entrada& e, const parametros& par, unsigned char f, std::size_t tamanho)
+{
+    const long p1 = par.v[0][0];
+    if (f >= 128) return passa(tamanho);
+    if (f == 'h') return par.quantos == 1 && p1 == 4 ? chave_linha(tamanho, {INSERT}, 0) : passa(tamanho);
+    const bool f1_do_kitty = f == 'P' && e.modos.protocolo_kitty;
+    if (par.quantos == 0 && !f1_do_kitty && st_sem_numero.d[f].tecla != NENHUMA)
+        return chave_linha(tamanho, st_sem_numero.d[f], 0);
+    if (par.quantos == 1 && p1 == 2 && st_com_2.d[f].tecla != NENHUMA) return chave_linha(tamanho, st_com_2.d[f], 0);
+    long m;
+    if (par.quantos == 2 && (p1 == -1 || p1 == 1)) m = par.v[1][0];   // CSI 1 ; m X
+    else if (par.quantos <= 1) m = p1;                                // CSI m X (old form)
+    else return passa(tamanho);                                       // e.g. a cursor report
+    return chave_linha(tamanho, csi_letras.d[f], mods_de(m));
+}
+
+// A whole control sequence with no private mark, by its final byte.
+analise tecla_csi(const entrada& e, const sequencia_lida& s, unsigned char f, std::size_t tamanho)
+{
+    if (!s.rxvt_shift && s.n_inter > 0) return passa(tamanho);  // intermediates: no key has them
+    const parametros par = le_parametros(s.par, s.n_par);
+    if (par.privado || par.estranho) return passa(tamanho);
+    if (par.v[1][1] == 3) return passa(tamanho);  // a key release
     switch (f) {
-    case '~':
-        if (p1 == 27 && par.quantos >= 3) return caractere(tamanho, par.v[2][0], mods_de(par.v[1][0]));
-        [[fallthrough]];
-    case '^': case '@': case '$': {
-        if (p1 < 0 || p1 >= long(sizeof til.d / sizeof til.d[0])) return passa(tamanho);
-        if (f != '~' && par.quantos != 1) return passa(tamanho);
-        int mods = f == '^' ? CTRL : f == '@' ? CTRL | SHIFT : f == '$' ? SHIFT : mods_de(par.v[1][0]);
-        return chave_linha(tamanho, til.d[p1], mods);
-    }
-    case 'u': {
-        // kitty: CSI code[:shifted[:base]] ; mods[:event] ; text u
-        int mods = mods_de(par.v[1][0]);
-        if (p1 >= kitty_teclado_numerico && p1 < kitty_teclado_numerico + long(std::size(kitty_numerico)))
-            return chave_linha(tamanho, {kitty_numerico[p1 - kitty_teclado_numerico]}, mods);
-        if (p1 >= 57344 && p1 <= 63743) return passa(tamanho);  // other functional keys, lone modifiers
-        long c = p1;
-        if (coluna(mods) == 1 && par.v[0][1] > 0) { c = par.v[0][1]; mods = 0; }
-        return caractere(tamanho, c, mods);
-    }
-    case 'h':
-        // st's Insert: ESC [ 4 h (as the terminal's own insert mode).
-        return par.quantos == 1 && p1 == 4 ? chave_linha(tamanho, {INSERT}, 0) : passa(tamanho);
-    default: {
-        if (f >= 128) return passa(tamanho);
-        // st's own forms, which no other terminal sends as input.
-        const bool f1_do_kitty = f == 'P' && e.modos.protocolo_kitty;
-        if (par.quantos == 0 && !f1_do_kitty && st_sem_numero.d[f].tecla != NENHUMA)
-            return chave_linha(tamanho, st_sem_numero.d[f], 0);
-        if (par.quantos == 1 && p1 == 2 && st_com_2.d[f].tecla != NENHUMA) return chave_linha(tamanho, st_com_2.d[f], 0);
-        destino d = csi_letras.d[f];
-        long m;
-        if (par.quantos == 2 && (p1 == -1 || p1 == 1)) m = par.v[1][0];   // CSI 1 ; m X
-        else if (par.quantos <= 1) m = p1;                                // CSI m X (old form)
-        else return passa(tamanho);                                       // e.g. a cursor report
-        return chave_linha(tamanho, d, mods_de(m));
-    }
+    case '~': case '^': case '@': case '$': return tecla_de_numero(par, f, tamanho);
+    case 'u': return tecla_do_kitty(par, tamanho);
+    default: return tecla_de_letra(e, par, f, tamanho);
     }
 }
 
+// The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
+analise f_do_linux(const entrada& e, std::size_t pos, analise alt_colchete)
+{
+    const std::size_t q = pos + 2;
+    if (q + 1 == e.n) return e.expirou(espera_sequencia_ms) ? alt_colchete : falta(espera_sequencia_ms);
+    const unsigned char f = e.p[q + 1];
+    if (f >= 'A' && f <= 'E') return chave_linha(4, {especial(F1 + (f - 'A'))}, 0);
+    return passa(f >= 0x40 && f <= 0x7e ? 4 : 3);
+}
+
+// ESC [ ... : a control sequence. One that is not finished within its wait
+// was Alt+[ after all, and what came after it is read again as keys. (A
+// bare ESC [ M is st's Ctrl+Delete, read by the table of st's forms. It is
+// also how an X10 mouse report starts, but the program never turns mouse
+// reporting on, and reading it as one would swallow the next three keys.)
+analise csi(const entrada& e, std::size_t pos)
+{
+    const std::size_t q = pos + 2;
+    const analise alt_colchete = caractere(2, '[', ALT);
+    if (q == e.n) return e.expirou(espera_sequencia_ms) ? alt_colchete : falta(espera_sequencia_ms);
+    if (e.p[q] == '[') return f_do_linux(e, pos, alt_colchete);
+    sequencia_lida s;
+    le_sequencia(e, q, s);
+    if (s.fim == e.n) {
+        // Longer than the window and well formed so far: a sequence for
+        // sure. Its start is passed over now and the rest on the next calls.
+        if (e.cheia) return segue(passa(e.n - pos), pendencia::sequencia);
+        return e.expirou(espera_sequencia_ms) ? alt_colchete : falta(espera_sequencia_ms);
+    }
+    const unsigned char f = e.p[s.fim];
+    const std::size_t tamanho = s.fim + 1 - pos;
+    if (!s.rxvt_shift && (f < 0x40 || f > 0x7e)) {
+        // Broken off by a byte that cannot be in a sequence, which then
+        // stands alone; with nothing in between, ESC [ was Alt+[.
+        return s.fim == q ? alt_colchete : passa(s.fim - pos);
+    }
+    if (s.malformada) return passa(tamanho);
+    if (s.n_par > 0 && s.par[0] >= '<') return resposta_de(s, f, tamanho);
+    return tecla_csi(e, s, f, tamanho);
+}
+
+// An 8-bit CSI (0x9B, or U+009B in UTF-8) from `q` on, while answers are
+// owed: a terminal that sends its answers in 8-bit form (xterm under
+// S8C1T) sends them so. Anything but one of the answers is what the same
+// bytes are when no answer is owed, `fora`.
+analise resposta_8_bits(const entrada& e, std::size_t q, analise fora)
+{
+    if (q == e.n) return e.expirou(espera_sequencia_ms) ? fora : falta(espera_sequencia_ms);
+    if (e.p[q] < '<' || e.p[q] > '?') return fora;
+    sequencia_lida s;
+    le_sequencia(e, q, s);
+    if (s.fim == e.n) return e.cheia || e.expirou(espera_sequencia_ms) ? fora : falta(espera_sequencia_ms);
+    const unsigned char f = e.p[s.fim];
+    if (f < 0x40 || f > 0x7e || s.malformada) return fora;
+    const analise a = resposta_de(s, f, s.fim + 1);
+    return a.resposta != resposta_terminal::nenhuma ? a : fora;
+}
+
 // ESC O x : a single shift 3 key, with modifier digits in some terminals.
+// ESC O with a control key after it, or with nothing more within the
+// sequence wait, was Alt+O.
 analise ss3(const entrada& e, std::size_t pos)
 {
     const std::size_t q = pos + 2;
-    if (q == e.n) return e.expirou(espera_sequencia_ms) ? caractere(2, 'O', ALT) : falta(espera_sequencia_ms);
+    const analise alt_o = caractere(2, 'O', ALT);
+    if (q == e.n) return e.expirou(espera_sequencia_ms) ? alt_o : falta(espera_sequencia_ms);
     std::size_t i = q;
     while (i < e.n && e.p[i] >= 0x30 && e.p[i] <= 0x3f) ++i;
-    if (i == e.n) return e.expirou(espera_sequencia_ms) ? passa(e.n - pos) : falta(espera_sequencia_ms);
+    if (i == e.n) {
+        if (e.cheia) return passa(e.n - pos);
+        return e.expirou(espera_sequencia_ms) ? alt_o : falta(espera_sequencia_ms);
+    }
     const unsigned char f = e.p[i];
-    if (f < 0x20 || f > 0x7e) return passa(i - pos);
+    if (f < 0x20 || f > 0x7e) return i == q ? alt_o : passa(i - pos);
     parametros par = le_parametros(e.p + q, i - q);
     if (par.privado || par.estranho) return passa(i + 1 - pos);
     long m = par.quantos >= 2 ? par.v[1][0] : par.v[0][0];
@@ -465,7 +523,8 @@ bool introdutor(unsigned char b)
 
 analise escape(const entrada& e, std::size_t pos)
 {
-    if (pos + 1 == e.n) return e.expirou(espera_escape_ms) ? direta(1, 27) : falta(espera_escape_ms);
+    const int espera_esc = e.modos.espera_do_escape_ms;
+    if (pos + 1 == e.n) return e.expirou(espera_esc) ? direta(1, 27) : falta(espera_esc);
     const unsigned char b = e.p[pos + 1];
     switch (b) {
     case '[': return csi(e, pos);
@@ -476,7 +535,7 @@ analise escape(const entrada& e, std::size_t pos)
         // or Alt+Escape. Before what is no key (a terminal's answer, a
         // report, a control string) it is the Escape key alone: terminals
         // never send those with an Alt prefix.
-        if (pos + 2 == e.n) return e.expirou(espera_escape_ms) ? caractere(2, 27, ALT) : falta(espera_escape_ms);
+        if (pos + 2 == e.n) return e.expirou(espera_esc) ? caractere(2, 27, ALT) : falta(espera_esc);
         const unsigned char c = e.p[pos + 2];
         if (!introdutor(c)) return caractere(2, 27, ALT);
         analise a = escape(e, pos + 1);
@@ -500,6 +559,7 @@ analise analisa(const entrada& e)
 {
     const unsigned char b = e.p[0];
     if (b == ESC) return escape(e, 0);
+    if (b == 0x9b && e.modos.respostas_devidas) return resposta_8_bits(e, 1, direta(1, b));
     if (b < 0x80) {
         if (b == 0) return direta(1, duplo(3));                      // Ctrl+2, Ctrl+@, Ctrl+Space
         if (b == 8 && e.apagar != 8 && e.modos.outras_teclas_2) return direta(1, 127);  // Ctrl+Backspace
@@ -511,6 +571,8 @@ analise analisa(const entrada& e)
     // U+0080 to U+009F are no characters one types: xterm sends Alt with a
     // control key as one (Alt+Escape U+009B, Alt+Tab U+0089), the key's
     // byte with its eighth bit set.
+    if (k > 0 && ponto == 0x9b && e.modos.respostas_devidas)
+        return resposta_8_bits(e, std::size_t(k), caractere(k, ponto - 0x80, ALT));
     if (k > 0 && ponto >= 0x80 && ponto <= 0x9f) return caractere(k, ponto - 0x80, ALT);
     if (k > 0) return direta(k, int(ponto));
     if (k == 0 && !e.expirou(espera_sequencia_ms)) return falta(espera_sequencia_ms);

@@ -10,7 +10,8 @@
 //     sequences);
 //   - more is needed: the front of the buffer could still become a longer
 //     key, and the caller should wait up to `espera_ms` (counted from the
-//     last byte) before calling again with the time it has waited.
+//     arrival of the first byte in the buffer) before calling again with
+//     the time it has waited.
 // One fact outlives a call: that the bytes taken so far leave a control
 // string or a control sequence open (one longer than the window is passed
 // over a piece at a time, up to its end). The decoder keeps it nowhere:
@@ -32,7 +33,10 @@
 // How long an ESC with nothing behind it waits before it is the Escape key.
 inline constexpr int espera_escape_ms = 25;
 // How long the rest of a started sequence (after ESC [ or ESC O, inside a
-// UTF-8 character or a control string) is awaited before it is given up.
+// UTF-8 character or a control string) is awaited, counted from its first
+// byte, before it is given up. What came is then read again as keys:
+// ESC [ is Alt+[, and the bytes after it are what they are, so a key typed
+// after a sequence's start is never lost.
 inline constexpr int espera_sequencia_ms = 500;
 // The decoder never looks past this many bytes: once the buffer holds them
 // it always decides, so a caller's buffer of at least this size never fills
@@ -45,7 +49,7 @@ enum class tipo_leitura { tecla, nada, falta };
 // keys but tell the console what the terminal can do.
 enum class resposta_terminal {
     nenhuma,
-    protocolo_kitty,      // CSI ? flags u: kitty's keyboard protocol is there (valor: flags)
+    protocolo_kitty,      // CSI ? flags u, flags present: kitty's keyboard protocol is there (valor: flags)
     atributos,            // CSI ? ... c: primary device attributes, the answer every terminal gives
     nivel_outras_teclas,  // CSI > 4 ; n m: the modifyOtherKeys level (valor: n)
     meta_com_escape,      // CSI ? 1036 ; s $ y: the state of "Meta sends Escape" (valor: s)
@@ -69,7 +73,8 @@ struct leitura_tecla {
     int valor;
 };
 
-// What the console knows of the terminal's modes, for the decoder.
+// What the console knows of the terminal, for the decoder: the modes in
+// force (the terminal has read them), and whether answers are owed.
 struct modos_teclado {
     // modifyOtherKeys level 2 is on in a terminal known to have it: Ctrl+H
     // arrives as CSI 27;5;104~, so a bare 8 that is not the erase character
@@ -77,6 +82,14 @@ struct modos_teclado {
     bool outras_teclas_2 = false;
     // kitty's protocol is pushed: a bare CSI P is its F1, not st's Delete.
     bool protocolo_kitty = false;
+    // Answers to the console's queries are on their way: an 8-bit CSI
+    // (0x9B, or U+009B in UTF-8) followed by an answer's bytes is that
+    // answer, not keys.
+    bool respostas_devidas = false;
+    // How long an ESC that is the last byte waits before it is the Escape
+    // key: espera_escape_ms, or longer while answers are owed, since an
+    // answer cut right after its ESC must not turn into keys.
+    int espera_do_escape_ms = espera_escape_ms;
 };
 
 // `apagar` is the terminal's erase character (VERASE), 0 when it has none.

@@ -38,7 +38,8 @@ TEST(modos, kitty_empurra_e_tira_o_protocolo)
     ASSERT_NO_FATAL_FAILURE(responde_as_consultas(t, resposta_kitty));
     ASSERT_TRUE(espera_texto(t, empurra_kitty));
     std::size_t marca = t.saida.size();
-    ASSERT_TRUE(digita(t, "\x1b[27u" "3\x1b[127;5u" "1"));  // Escape, Ctrl+Backspace: a bell each
+    // the mark's answer, then Escape and Ctrl+Backspace: a bell each
+    ASSERT_TRUE(digita(t, atributos_kitty + "\x1b[27u" "3\x1b[127;5u" "1"));
     ASSERT_TRUE(espera_texto(t, "\a3\a1/", 5000, marca));
     ASSERT_TRUE(digita(t, "122024\r"));
     ASSERT_TRUE(espera_fim(t));
@@ -62,7 +63,8 @@ TEST(modos, xterm_leva_o_nivel_2_e_o_devolve)
         ASSERT_NO_FATAL_FAILURE(responde_as_consultas(t, resposta));
         ASSERT_TRUE(espera_texto(t, nivel_2));
         std::size_t marca = t.saida.size();
-        ASSERT_TRUE(digita(t, "1\x08" "2\x1b[27;5;104~"));  // Ctrl+Backspace, then Ctrl+H erases
+        // the mark's answer, then Ctrl+Backspace and Ctrl+H (which erases)
+        ASSERT_TRUE(digita(t, atributos_xterm + "1\x08" "2\x1b[27;5;104~"));
         ASSERT_TRUE(espera_texto(t, "1\a2/\b \b\b \b", 5000, marca));
         ASSERT_TRUE(digita(t, "5122024\r"));
         ASSERT_TRUE(espera_fim(t));
@@ -83,7 +85,7 @@ TEST(modos, sem_nivel_informado_leva_o_nivel_2_e_o_reinicia)
     auto& t = p.t;
     ASSERT_NO_FATAL_FAILURE(responde_as_consultas(t, resposta_zutty));
     ASSERT_TRUE(espera_texto(t, nivel_2));
-    ASSERT_TRUE(digita(t, "1\x7f" "2\x08" "15\x1b[A" "122024\r"));
+    ASSERT_TRUE(digita(t, atributos_zutty + "1\x7f" "2\x08" "15\x1b[A" "122024\r"));
     ASSERT_TRUE(espera_fim(t));
     EXPECT_EQ(codigo_de_saida(t), 0);
     EXPECT_NE(t.saida.find("1\b \b2\b \b15/\a\a12/2024\r\n" + relatorio(1, 0)), std::string::npos);
@@ -132,13 +134,14 @@ TEST(modos, sinais_devolvem_os_modos)
         auto& t = p.t;
         ASSERT_NO_FATAL_FAILURE(responde_as_consultas(t, resposta_xterm));
         ASSERT_TRUE(espera_texto(t, nivel_2));
+        ASSERT_TRUE(digita(t, atributos_xterm));  // the mark's answer
         kill(t.pid, SIGTSTP);
         ASSERT_TRUE(espera_parada(t));
         EXPECT_EQ(depois_de(t, nivel_2), devolve_xterm);
         std::size_t marca = t.saida.size();
         kill(t.pid, SIGCONT);
-        ASSERT_TRUE(espera_texto(t, embrulhado("\x1b[?1036h\x1b[>4;2m"), 5000, marca));
-        ASSERT_TRUE(digita(t, "01011900\r"));
+        ASSERT_TRUE(espera_texto(t, retoma_xterm, 5000, marca));
+        ASSERT_TRUE(digita(t, atributos_xterm + "01011900\r"));
         ASSERT_TRUE(espera_fim(t));
         EXPECT_EQ(codigo_de_saida(t), 0);
         EXPECT_EQ(depois_de(t, relatorio(0, 1)), devolve_xterm);
@@ -164,33 +167,40 @@ TEST(modos, getch_fora_de_retencao)
     encerra(t);
 }
 
-// A terminal that answers late, as over a slow link: it answers each time
-// it sees the queries, `atraso_ms` after, and it answers whether or not the
-// program is still there to read the answer.
+// A terminal that answers late, as over a slow link: it answers each
+// device-attributes query it sees, `atraso_ms` after, the queries' with
+// every answer and the marks' with its device attributes, and it answers
+// whether or not the program is still there to read the answer.
 struct terminal_lento {
     terminal_teste& t;
     std::string resposta;  // empty: it never answers
     int atraso_ms;
     std::size_t lido = 0;  // how far the screen has been searched for queries
-    std::vector<relogio::time_point> devidas;
+    std::vector<std::pair<relogio::time_point, std::string>> devidas;
+
+    // Its answer to a mark: the device attributes that close `resposta`.
+    std::string atributos() const { return resposta.substr(resposta.rfind("\x1b[?")); }
 
     // Reads the screen for `ms`, answering when an answer is due.
     void anda(int ms)
     {
         const auto fim = relogio::now() + std::chrono::milliseconds(ms);
         for (;;) {
-            for (std::size_t p; (p = t.saida.find(consultas, lido)) != std::string::npos;) {
-                lido = p + consultas.size();
-                if (!resposta.empty()) devidas.push_back(relogio::now() + std::chrono::milliseconds(atraso_ms));
+            for (std::size_t p; (p = t.saida.find(pede_atributos, lido)) != std::string::npos;) {
+                const bool das_consultas = lido == 0;
+                lido = p + pede_atributos.size();
+                if (resposta.empty()) continue;
+                devidas.emplace_back(relogio::now() + std::chrono::milliseconds(atraso_ms),
+                                     das_consultas ? resposta : atributos());
             }
             const auto agora = relogio::now();
-            while (!devidas.empty() && devidas.front() <= agora) {
-                ASSERT_TRUE(digita(t, resposta));
+            while (!devidas.empty() && devidas.front().first <= agora) {
+                ASSERT_TRUE(digita(t, devidas.front().second));
                 devidas.erase(devidas.begin());
             }
             if (agora >= fim) return;
             auto proximo = fim;
-            if (!devidas.empty() && devidas.front() < proximo) proximo = devidas.front();
+            if (!devidas.empty() && devidas.front().first < proximo) proximo = devidas.front().first;
             const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(proximo - agora).count();
             bombeia(t, int(std::min<long long>(std::max<long long>(resta, 1), 10)));
         }

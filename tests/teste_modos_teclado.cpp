@@ -1,6 +1,7 @@
 // The keyboard modes' decisions by tables: what the terminal answers goes
 // in, the bytes to write to it come out. No terminal here.
 #include "modos_teclado.h"
+#include "pedidos_e_respostas.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -8,12 +9,11 @@
 
 namespace {
 
-using R = resposta_terminal;
-
-std::string texto(const pedido_terminal& p) { return std::string(p.bytes, p.n); }
-std::string embrulhado(const std::string& pedidos) { return "\x1b" "7" + pedidos + "\x1b" "8"; }
-
-const std::string consultas = embrulhado("\x1b[?1036$p\x1b[?4m\x1b[?1036h\x1b[?u\x1b[c") + "\x1b[K";
+std::string texto(const pedido_terminal& p)
+{
+    EXPECT_FALSE(p.incompleto) << "a request that did not fit";
+    return std::string(p.bytes, p.n);
+}
 
 estado_modos pedinte()
 {
@@ -21,6 +21,24 @@ estado_modos pedinte()
     e.pede = true;
     return e;
 }
+
+// The answers in `bytes`, each as the decoder names it, handed over at
+// `agora`; what they make the console write.
+std::string responde(estado_modos& e, const std::string& bytes, long long agora = 0, bool toma = true)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::string escrito;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const leitura_tecla l = decodifica_tecla(p + pos, bytes.size() - pos, 1 << 20, 127);
+        if (l.tipo == tipo_leitura::falta) break;
+        if (l.resposta != resposta_terminal::nenhuma)
+            escrito += texto(modos_na_resposta(e, {l.resposta, l.valor, p + pos, l.consumidos}, toma, agora));
+        pos += l.consumidos;
+    }
+    return escrito;
+}
+
+modos_teclado para_o_decodificador(const estado_modos& e) { return modos_do_decodificador(e, 0, 0); }
 
 TEST(modos_teclado, termos_a_que_se_pede)
 {
@@ -37,7 +55,7 @@ TEST(modos_teclado, termos_a_que_se_pede)
 TEST(modos_teclado, nada_antes_das_consultas)
 {
     estado_modos e = pedinte();
-    EXPECT_EQ(texto(modos_ao_tomar(e)), "");
+    EXPECT_EQ(texto(modos_ao_tomar(e, 0)), "");
     EXPECT_TRUE(modos_a_consultar(e));
     EXPECT_EQ(modos_espera_restante_ms(e, 5000), 0);
     EXPECT_EQ(texto(modos_ao_devolver(e)), "");
@@ -45,44 +63,34 @@ TEST(modos_teclado, nada_antes_das_consultas)
     estado_modos mudo;  // a terminal not to ask
     EXPECT_FALSE(modos_a_consultar(mudo));
     EXPECT_EQ(texto(modos_ao_esperar(mudo, 0)), "");
-    EXPECT_EQ(texto(modos_na_resposta(mudo, R::atributos, 0, true)), "");
+    EXPECT_EQ(responde(mudo, resposta_xterm), "");
     EXPECT_EQ(texto(modos_ao_devolver(mudo)), "");
 }
 
-// One terminal after another: the answers it gives, what each makes the
-// console write, what the end writes, and what the decoder is told.
+// One terminal after another: the answers it gives, what they make the
+// console write, what the decoder is told before and after the mark's
+// answer, and what the end writes.
 TEST(modos_teclado, cada_terminal_do_inicio_ao_fim)
 {
-    struct resposta {
-        R r;
-        int valor;
-        std::string escrito;
-    };
     const struct {
         const char* nome;
-        std::vector<resposta> respostas;
+        std::string respostas;
+        std::string escrito;
         std::string ao_devolver;
-        bool oito_e_ctrl_backspace, kitty;  // what the decoder is told
+        bool oito_e_ctrl_backspace, kitty;  // what the decoder is told once the mark is answered
     } casos[] = {
-        {"xterm", {{R::meta_com_escape, 2, ""}, {R::nivel_outras_teclas, 0, ""},
-                   {R::atributos, 0, embrulhado("\x1b[>4;2m")}},
-         embrulhado("\x1b[>4;0m\x1b[?1036l"), true, false},
-        {"xterm with its level at 1 and 1036 on", {{R::meta_com_escape, 1, ""}, {R::nivel_outras_teclas, 1, ""},
-                                                   {R::atributos, 0, embrulhado("\x1b[>4;2m")}},
+        {"xterm", resposta_xterm, nivel_2, devolve_xterm, true, false},
+        {"xterm with its level at 1 and 1036 on", "\x1b[?1036;1$y\x1b[>4;1m" + atributos_xterm, nivel_2,
          embrulhado("\x1b[>4;1m"), true, false},
-        {"a level above 9, put back as told", {{R::nivel_outras_teclas, 12, ""}, {R::atributos, 0, embrulhado("\x1b[>4;2m")}},
+        {"a level above 9, put back as told", "\x1b[>4;12m" + atributos_xterm, nivel_2,
          embrulhado("\x1b[>4;12m\x1b[?1036l"), true, false},
-        {"kitty", {{R::meta_com_escape, 0, ""}, {R::protocolo_kitty, 0, embrulhado("\x1b[>1u")}, {R::atributos, 0, ""}},
-         embrulhado("\x1b[<u\x1b[?1036l"), false, true},
+        {"kitty", "\x1b[?1036;0$y" + resposta_kitty, empurra_kitty, devolve_kitty, false, true},
         // Level 2 asked for where no level was told: set, but a bare 8 is
         // still Ctrl+H, since the terminal may not have the mode (st, VTE).
-        {"VTE: 1036 on", {{R::meta_com_escape, 1, ""}, {R::atributos, 0, embrulhado("\x1b[>4;2m")}},
-         embrulhado("\x1b[>4m"), false, false},
-        {"1036 on for good", {{R::meta_com_escape, 3, ""}, {R::atributos, 0, embrulhado("\x1b[>4;2m")}},
-         embrulhado("\x1b[>4m"), false, false},
-        {"zutty, mlterm: no level told", {{R::atributos, 0, embrulhado("\x1b[>4;2m")}},
-         embrulhado("\x1b[>4m\x1b[?1036l"), false, false},
-        {"silent", {}, embrulhado("\x1b[?1036l"), false, false},
+        {"VTE: 1036 on", "\x1b[?1036;1$y\x1b[?65;1;9c", nivel_2, embrulhado("\x1b[>4m"), false, false},
+        {"1036 on for good", "\x1b[?1036;3$y" + atributos_zutty, nivel_2, embrulhado("\x1b[>4m"), false, false},
+        {"zutty, mlterm: no level told", resposta_zutty, nivel_2, embrulhado("\x1b[>4m\x1b[?1036l"), false, false},
+        {"silent", "", "", meta_desligado, false, false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -90,46 +98,82 @@ TEST(modos_teclado, cada_terminal_do_inicio_ao_fim)
         EXPECT_EQ(texto(modos_ao_esperar(e, 1000)), consultas);
         EXPECT_FALSE(modos_a_consultar(e));
         EXPECT_EQ(texto(modos_ao_esperar(e, 1001)), "") << "asked once";
-        for (const resposta& r : c.respostas) EXPECT_EQ(texto(modos_na_resposta(e, r.r, r.valor, true)), r.escrito);
-        const modos_teclado m = modos_do_decodificador(e);
+        EXPECT_EQ(responde(e, c.respostas, 1100), c.escrito);
+        // the mode is not in force until the terminal shows it has read it
+        modos_teclado m = para_o_decodificador(e);
+        EXPECT_FALSE(m.outras_teclas_2 || m.protocolo_kitty);
+        if (!c.escrito.empty()) {
+            EXPECT_EQ(responde(e, atributos_xterm, 1200), "");
+        }
+        m = para_o_decodificador(e);
         EXPECT_EQ(m.outras_teclas_2, c.oito_e_ctrl_backspace);
         EXPECT_EQ(m.protocolo_kitty, c.kitty);
         EXPECT_EQ(texto(modos_ao_devolver(e)), c.ao_devolver);
         EXPECT_EQ(texto(modos_ao_devolver(e)), "") << "put back once";
-        const modos_teclado depois = modos_do_decodificador(e);
-        EXPECT_FALSE(depois.outras_teclas_2 || depois.protocolo_kitty);
+        m = para_o_decodificador(e);
+        EXPECT_FALSE(m.outras_teclas_2 || m.protocolo_kitty);
     }
 }
 
-// A stop puts the modes back and going on takes them again, from what the
-// answers told; an answer that comes while the modes are being left (the
-// end's wait) is kept, but takes nothing.
+// An answer counts only between the queries and their closing device
+// attributes: a stale one before the queries, an echo of the requests, a
+// stray report after the close, change nothing.
+TEST(modos_teclado, respostas_so_na_sua_janela)
+{
+    {   // a shell prompt's late answer, read before anything was asked
+        estado_modos e = pedinte();
+        EXPECT_EQ(responde(e, "\x1b[>4;5m\x1b[?1u" + atributos_xterm), "");
+        modos_ao_esperar(e, 0);
+        EXPECT_EQ(modos_espera_restante_ms(e, 10), 990) << "the queries' answers are still owed";
+        EXPECT_EQ(responde(e, resposta_xterm), nivel_2);
+        EXPECT_EQ(texto(modos_ao_devolver(e)), devolve_xterm) << "the level told after the queries";
+    }
+    {   // a terminal that echoes every request: the echo holds no answer
+        estado_modos e = pedinte();
+        const std::string pedidos = texto(modos_ao_esperar(e, 0));
+        EXPECT_EQ(responde(e, pedidos), "");
+        EXPECT_EQ(responde(e, resposta_zutty), nivel_2);
+        EXPECT_EQ(responde(e, nivel_2 + atributos_zutty), "") << "the echo of level 2, then the mark's answer";
+        EXPECT_EQ(responde(e, "\x1b[?1u" + atributos_zutty), "") << "nothing owed any more";
+        EXPECT_EQ(texto(modos_ao_devolver(e)), embrulhado("\x1b[>4m\x1b[?1036l"));
+    }
+}
+
+// A stop puts the modes back and going on takes them again, with a mark:
+// the decoder is told only once the terminal has read them again. An
+// answer that comes while the modes are being left (the end's wait) is
+// kept, but takes nothing.
 TEST(modos_teclado, parar_continuar_e_respostas_na_saida)
 {
     estado_modos xterm = pedinte();
     modos_ao_esperar(xterm, 0);
-    modos_na_resposta(xterm, R::nivel_outras_teclas, 0, true);
-    modos_na_resposta(xterm, R::atributos, 0, true);
-    EXPECT_EQ(texto(modos_ao_devolver(xterm)), embrulhado("\x1b[>4;0m\x1b[?1036l"));
-    EXPECT_EQ(texto(modos_ao_tomar(xterm)), embrulhado("\x1b[?1036h\x1b[>4;2m"));
-    EXPECT_EQ(texto(modos_ao_tomar(xterm)), "") << "already taken";
+    responde(xterm, resposta_xterm + atributos_xterm);
+    EXPECT_TRUE(para_o_decodificador(xterm).outras_teclas_2);
+    EXPECT_EQ(texto(modos_ao_devolver(xterm)), devolve_xterm);
+    EXPECT_EQ(texto(modos_ao_tomar(xterm, 5000)), retoma_xterm);
+    EXPECT_FALSE(para_o_decodificador(xterm).outras_teclas_2) << "before the mark's answer";
+    EXPECT_EQ(modos_espera_restante_ms(xterm, 5400), 600);
+    responde(xterm, atributos_xterm);
+    EXPECT_TRUE(para_o_decodificador(xterm).outras_teclas_2);
+    EXPECT_EQ(texto(modos_ao_tomar(xterm, 6000)), "") << "already taken";
 
     estado_modos kitty = pedinte();
     modos_ao_esperar(kitty, 0);
-    EXPECT_EQ(texto(modos_ao_devolver(kitty)), embrulhado("\x1b[?1036l")) << "stopped before any answer";
-    EXPECT_EQ(texto(modos_ao_tomar(kitty)), embrulhado("\x1b[?1036h"));
-    EXPECT_EQ(texto(modos_na_resposta(kitty, R::protocolo_kitty, 0, true)), embrulhado("\x1b[>1u"));
+    EXPECT_EQ(texto(modos_ao_devolver(kitty)), meta_desligado) << "stopped before any answer";
+    EXPECT_EQ(texto(modos_ao_tomar(kitty, 10)), meta_ligado);
+    EXPECT_EQ(responde(kitty, resposta_kitty), empurra_kitty);
 
     estado_modos saindo = pedinte();
     modos_ao_esperar(saindo, 0);
-    EXPECT_EQ(texto(modos_na_resposta(saindo, R::protocolo_kitty, 0, false)), "");
-    EXPECT_EQ(texto(modos_na_resposta(saindo, R::atributos, 0, false)), "");
+    EXPECT_EQ(responde(saindo, resposta_kitty, 10, false), "");
     EXPECT_EQ(modos_espera_restante_ms(saindo, 10), 0) << "answered";
-    EXPECT_EQ(texto(modos_ao_devolver(saindo)), embrulhado("\x1b[?1036l"));
+    EXPECT_EQ(texto(modos_ao_devolver(saindo)), meta_desligado);
 }
 
-// Answers still missing are awaited until a second after the queries.
-TEST(modos_teclado, espera_conta_das_consultas)
+// Answers still missing are awaited until a second after the last query,
+// the marks' included; while they are owed, the decoder reads 8-bit
+// answers and an ESC waits for them, counted from its arrival.
+TEST(modos_teclado, espera_conta_da_ultima_consulta)
 {
     estado_modos e = pedinte();
     modos_ao_esperar(e, 50000);
@@ -137,10 +181,37 @@ TEST(modos_teclado, espera_conta_das_consultas)
         {50000, 1000}, {50001, 999}, {50600, 400}, {50999, 1}, {51000, 0}, {90000, 0}, {40000, 1000},
     };
     for (const auto& c : casos) EXPECT_EQ(modos_espera_restante_ms(e, c.agora), c.resta) << c.agora;
-    modos_na_resposta(e, R::meta_com_escape, 2, true);
+    modos_teclado m = modos_do_decodificador(e, 50600, 30);
+    EXPECT_TRUE(m.respostas_devidas);
+    EXPECT_EQ(m.espera_do_escape_ms, 430);
+    m = modos_do_decodificador(e, 50990, 3);
+    EXPECT_EQ(m.espera_do_escape_ms, espera_escape_ms) << "never less than the usual wait";
+
+    responde(e, "\x1b[?1036;2$y", 50600);
     EXPECT_EQ(modos_espera_restante_ms(e, 50600), 400) << "only the device attributes end the wait";
-    modos_na_resposta(e, R::atributos, 0, true);
-    EXPECT_EQ(modos_espera_restante_ms(e, 50600), 0);
+    EXPECT_EQ(responde(e, atributos_zutty, 50700), nivel_2);
+    EXPECT_EQ(modos_espera_restante_ms(e, 51000), 700) << "the mark is owed as the queries were";
+    responde(e, atributos_zutty, 51000);
+    EXPECT_EQ(modos_espera_restante_ms(e, 51000), 0);
+    m = modos_do_decodificador(e, 51000, 0);
+    EXPECT_FALSE(m.respostas_devidas);
+    EXPECT_EQ(m.espera_do_escape_ms, espera_escape_ms);
+}
+
+// The level is put back digit for digit, however many the terminal told,
+// up to the longest answer the decoder can name; every request fits.
+TEST(modos_teclado, nivel_devolvido_como_foi_dito)
+{
+    const std::string longo(janela_decodificador - 10, '9');
+    for (const std::string& digitos : {std::string("99999999999"), std::string("007"), longo}) {
+        SCOPED_TRACE(digitos.size());
+        estado_modos e = pedinte();
+        modos_ao_esperar(e, 0);
+        const std::string resposta = "\x1b[>4;" + digitos + "m";
+        ASSERT_LT(resposta.size(), janela_decodificador);
+        EXPECT_EQ(responde(e, resposta + atributos_xterm), nivel_2);
+        EXPECT_EQ(texto(modos_ao_devolver(e)), embrulhado("\x1b[>4;" + digitos + "m\x1b[?1036l"));
+    }
 }
 
 } // namespace

@@ -248,12 +248,14 @@ TEST(esperas, cada_limite_dos_dois_lados)
         {E + "P", espera_escape_ms, {0, 25}, 2},
         {CSI, espera_sequencia_ms, {0, 26}, 2},
         {SS3, espera_sequencia_ms, {0, 24}, 2},
-        {CSI + "1;", espera_sequencia_ms, {}, 4},
-        {SS3 + "5", espera_sequencia_ms, {}, 3},
+        // never finished: Alt+[ or Alt+O, and the rest read again as keys
+        {CSI + "1;", espera_sequencia_ms, {0, 26}, 2},
+        {SS3 + "5", espera_sequencia_ms, {0, 24}, 2},
         {E + CSI, espera_sequencia_ms, {0, 26}, 3},
         {"\xe2\x82", espera_sequencia_ms, {0xe2}, 1},
         {E + "P12", espera_sequencia_ms, {0, 25}, 2},
-        {CSI + "<0;1", espera_sequencia_ms, {}, 6},
+        {CSI + "<0;1", espera_sequencia_ms, {0, 26}, 2},
+        {CSI + "?64;", espera_sequencia_ms, {0, 26}, 2},
     };
     for (const auto& c : casos) {
         auto antes = le(c.bytes, c.limite - 1);
@@ -269,6 +271,39 @@ TEST(esperas, cada_limite_dos_dois_lados)
     EXPECT_EQ(le(E + "a", 0).tipo, tipo_leitura::tecla);
     EXPECT_EQ(le(CSI + "A", 0).tipo, tipo_leitura::tecla);
     EXPECT_EQ(le("", 0).espera_ms, -1);
+}
+
+// A sequence that never ends gives its keys back once its wait is over:
+// Alt+[ or Alt+O, then every byte after it as the key it is, so that
+// digits typed after Alt+[ are digits. ESC O with a control key after it
+// is Alt+O and that key.
+TEST(sequencias, nunca_terminadas_devolvem_as_teclas)
+{
+    using v = std::vector<int>;
+    const struct { std::string bytes; v codigos; } casos[] = {
+        {CSI + "01012000", {0, 26, '0', '1', '0', '1', '2', '0', '0', '0'}},
+        {CSI + "?64;" "0101", {0, 26, '?', '6', '4', ';', '0', '1', '0', '1'}},
+        {SS3 + "12", {0, 24, '1', '2'}},
+        {E + CSI + "12", {0, 26, '1', '2'}},
+        {CSI + "[", {0, 26, '['}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.bytes);
+        // each byte after the first two comes later, within the wait, and
+        // then the wait runs out
+        std::vector<std::size_t> cortes;
+        std::vector<int> esperas;
+        for (std::size_t i = 2; i < c.bytes.size(); ++i) {
+            cortes.push_back(i);
+            esperas.push_back(int(i) * 10);
+        }
+        resultado_alimentacao r = alimenta(c.bytes, cortes, 127, esperas);
+        EXPECT_EQ(r.falha, "");
+        EXPECT_EQ(r.codigos, c.codigos);
+    }
+    EXPECT_EQ(de_uma_vez(SS3 + "\r"), (v{0, 24, 13}));
+    EXPECT_EQ(de_uma_vez(SS3 + "\x03"), (v{0, 24, 3}));
+    EXPECT_EQ(de_uma_vez(SS3 + E + "[A"), (v{0, 24, 0, 72}));
 }
 
 // A control sequence broken off by a key still gives that key.
@@ -327,6 +362,9 @@ TEST(respostas, cada_resposta_e_o_que_diz)
         {CSI + "?12;40R", R::nenhuma, 0},           {CSI + "?1u" + "x", R::protocolo_kitty, 1},
         {CSI + "?64;\x7f" "1c", R::atributos, 0},  {CSI + ">4;\x7f" "2m", R::nivel_outras_teclas, 2},
         {CSI + ">4;-1m", R::nenhuma, 0},           {CSI + "?-1u", R::nenhuma, 0},
+        // kitty's answer always carries its flags: a bare CSI ? u is the
+        // query itself, echoed by a terminal that echoes
+        {CSI + "?u", R::nenhuma, 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.bytes);
@@ -336,6 +374,62 @@ TEST(respostas, cada_resposta_e_o_que_diz)
         EXPECT_EQ(l.resposta, c.resposta);
         EXPECT_EQ(l.valor, c.valor);
         EXPECT_EQ(de_uma_vez(c.bytes), c.bytes.back() == 'x' ? std::vector<int>{'x'} : std::vector<int>{});
+    }
+}
+
+// While answers are owed, an 8-bit CSI (raw 0x9B, or U+009B in UTF-8)
+// followed by an answer's bytes is that answer; anything else after it,
+// and the same bytes when no answer is owed, read as they always do (a
+// raw byte that is not UTF-8, or xterm's Alt+Escape).
+TEST(respostas, em_8_bits_so_quando_devidas)
+{
+    using R = resposta_terminal;
+    using v = std::vector<int>;
+    modos_teclado devidas;
+    devidas.respostas_devidas = true;
+    const struct { std::string bytes; R resposta; v codigos_fora; } casos[] = {
+        {"\x9b?1036;2$y", R::meta_com_escape, {0x9b, '?', '1', '0', '3', '6', ';', '2', '$', 'y'}},
+        {"\xc2\x9b?64;1;2c", R::atributos, {0, 1, '?', '6', '4', ';', '1', ';', '2', 'c'}},
+        {"\x9b>4;0m", R::nivel_outras_teclas, {0x9b, '>', '4', ';', '0', 'm'}},
+        {"\xc2\x9b?0u", R::protocolo_kitty, {0, 1, '?', '0', 'u'}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.bytes);
+        const auto* p = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        leitura_tecla l = decodifica_tecla(p, c.bytes.size(), 0, 127, pendencia::nenhuma, devidas);
+        ASSERT_EQ(l.tipo, tipo_leitura::nada);
+        EXPECT_EQ(l.consumidos, c.bytes.size());
+        EXPECT_EQ(l.resposta, c.resposta);
+        EXPECT_EQ(de_uma_vez(c.bytes), c.codigos_fora) << "no answer owed";
+    }
+    // owed, but not an answer after it: read as always
+    const std::string alt_escape = "\xc2\x9b" "5";
+    const auto* p = reinterpret_cast<const unsigned char*>(alt_escape.data());
+    leitura_tecla l = decodifica_tecla(p, alt_escape.size(), 0, 127, pendencia::nenhuma, devidas);
+    EXPECT_EQ(l.tipo, tipo_leitura::tecla);
+    EXPECT_EQ(l.consumidos, 2u);
+    EXPECT_EQ(l.codigos[1], 1);
+    // cut after the introducer: its rest is awaited as a sequence's
+    l = decodifica_tecla(p, 2, espera_sequencia_ms - 1, 127, pendencia::nenhuma, devidas);
+    EXPECT_EQ(l.tipo, tipo_leitura::falta);
+    EXPECT_EQ(l.espera_ms, espera_sequencia_ms);
+}
+
+// The wait of an ESC that is the last byte is the console's to set: while
+// answers are owed, an answer cut right after its ESC must not make the
+// ESC an Escape and the rest keys.
+TEST(esperas, escape_espera_o_que_o_console_diz)
+{
+    modos_teclado m;
+    m.espera_do_escape_ms = 800;
+    for (const std::string& b : {E, E + E}) {
+        const auto* p = reinterpret_cast<const unsigned char*>(b.data());
+        leitura_tecla l = decodifica_tecla(p, b.size(), 799, 127, pendencia::nenhuma, m);
+        EXPECT_EQ(l.tipo, tipo_leitura::falta);
+        EXPECT_EQ(l.espera_ms, 800);
+        l = decodifica_tecla(p, b.size(), 800, 127, pendencia::nenhuma, m);
+        EXPECT_EQ(l.tipo, tipo_leitura::tecla);
+        EXPECT_EQ(l.consumidos, b.size());
     }
 }
 

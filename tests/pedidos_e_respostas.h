@@ -1,0 +1,34 @@
+// What the console asks of a terminal, and what terminals answer: the one
+// home of these bytes for every test, the pure ones included (nothing here
+// needs a terminal or a POSIX header).
+#pragma once
+
+#include <string>
+
+// Every request goes between a save and a restore of the cursor.
+inline std::string embrulhado(const std::string& pedidos) { return "\x1b" "7" + pedidos + "\x1b" "8"; }
+
+// The device-attributes query: the queries' last, and the mark after each
+// mode change, whose answer shows that the terminal has read the change.
+inline const std::string pede_atributos = "\x1b[c";
+
+inline const std::string consultas =
+    embrulhado("\x1b[?1036$p\x1b[?4m\x1b[?1036h\x1b[?u" + pede_atributos) + "\x1b[K";
+inline const std::string empurra_kitty = embrulhado("\x1b[>1u" + pede_atributos);
+inline const std::string nivel_2 = embrulhado("\x1b[>4;2m" + pede_atributos);
+inline const std::string meta_ligado = embrulhado("\x1b[?1036h");
+inline const std::string meta_desligado = embrulhado("\x1b[?1036l");
+inline const std::string retoma_xterm = embrulhado("\x1b[?1036h\x1b[>4;2m" + pede_atributos);
+inline const std::string devolve_kitty = embrulhado("\x1b[<u\x1b[?1036l");
+inline const std::string devolve_xterm = embrulhado("\x1b[>4;0m\x1b[?1036l");
+
+// The device attributes each kind of terminal gives.
+inline const std::string atributos_xterm = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+inline const std::string atributos_kitty = "\x1b[?62;52c";
+inline const std::string atributos_zutty = "\x1b[?64;1;9;15;21;22c";
+
+// The answers each kind of terminal gives to the queries, the device
+// attributes last.
+inline const std::string resposta_kitty = "\x1b[?0u" + atributos_kitty;
+inline const std::string resposta_xterm = "\x1b[?1036;2$y\x1b[>4;0m" + atributos_xterm;
+inline const std::string resposta_zutty = atributos_zutty;
