@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 // forkpty lives in a different header on each system.
 #if __has_include(<pty.h>)
@@ -300,6 +301,18 @@ bool espera_fim(terminal_teste& t, int ms)
         int resta = ms_restantes(limite);
         if (resta == 0) return false;
         le_uma_vez(t, std::min(resta, 20));
+    }
+}
+
+bool espera_fim_sem_ler(terminal_teste& t, int ms)
+{
+    auto limite = relogio::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        colhe(t);
+        if (t.terminou) return true;
+        int resta = ms_restantes(limite);
+        if (resta == 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(resta, 5)));
     }
 }
 

@@ -71,6 +71,10 @@ void fecha_entrada(terminal_teste& t);
 // Waits up to `ms` for the program to end, reading the screen meanwhile.
 bool espera_fim(terminal_teste& t, int ms = 10000);
 
+// The same without reading the screen, as a terminal that has stopped
+// reading the program's output (a stalled link, a paused pane).
+bool espera_fim_sem_ler(terminal_teste& t, int ms = 10000);
+
 // Waits up to `ms` for the next stop of the program that its job-control
 // parent reports (job-control runs only); each stop is reported once.
 bool espera_parada(terminal_teste& t, int ms = 10000);

@@ -5,6 +5,7 @@
 #include "dialogo.h"
 #include "respostas_terminal.h"
 #include "terminal.h"
+#include "terminal_lento.h"
 
 #include <chrono>
 #include <csignal>
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace {
-
-using relogio = std::chrono::steady_clock;
 
 // Types the count and, once the queries are on the screen, answers them.
 void responde_as_consultas(terminal_teste& t, const std::string& resposta, const std::string& contagem = "1")
@@ -167,77 +166,6 @@ TEST(modos, getch_fora_de_retencao)
     encerra(t);
 }
 
-// A terminal that answers late, as over a slow link: it answers each
-// device-attributes query it sees, `atraso_ms` after, the queries' with
-// every answer and the marks' with its device attributes, and it answers
-// whether or not the program is still there to read the answer.
-struct terminal_lento {
-    terminal_teste& t;
-    std::string resposta;  // empty: it never answers
-    int atraso_ms;
-    std::size_t lido = 0;  // how far the screen has been searched for queries
-    std::vector<std::pair<relogio::time_point, std::string>> devidas;
-
-    // Its answer to a mark: the device attributes that close `resposta`.
-    std::string atributos() const { return resposta.substr(resposta.rfind("\x1b[?")); }
-
-    // Reads the screen for `ms`, answering when an answer is due.
-    void anda(int ms)
-    {
-        const auto fim = relogio::now() + std::chrono::milliseconds(ms);
-        for (;;) {
-            for (std::size_t p; (p = t.saida.find(pede_atributos, lido)) != std::string::npos;) {
-                const bool das_consultas = lido == 0;
-                lido = p + pede_atributos.size();
-                if (resposta.empty()) continue;
-                devidas.emplace_back(relogio::now() + std::chrono::milliseconds(atraso_ms),
-                                     das_consultas ? resposta : atributos());
-            }
-            const auto agora = relogio::now();
-            while (!devidas.empty() && devidas.front().first <= agora) {
-                ASSERT_TRUE(digita(t, devidas.front().second));
-                devidas.erase(devidas.begin());
-            }
-            if (agora >= fim) return;
-            auto proximo = fim;
-            if (!devidas.empty() && devidas.front().first < proximo) proximo = devidas.front().first;
-            const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(proximo - agora).count();
-            bombeia(t, int(std::min<long long>(std::max<long long>(resta, 1), 10)));
-        }
-    }
-
-    // Waits up to `ms` for `texto` on the screen, answering meanwhile.
-    bool espera(const std::string& texto, int ms)
-    {
-        const auto fim = relogio::now() + std::chrono::milliseconds(ms);
-        while (t.saida.find(texto) == std::string::npos) {
-            if (relogio::now() >= fim) return false;
-            anda(10);
-        }
-        return true;
-    }
-
-    // Types `teclas` one by one, `intervalo_ms` apart.
-    void digita_devagar(const std::string& teclas, int intervalo_ms)
-    {
-        for (char c : teclas) {
-            ASSERT_TRUE(digita(t, std::string(1, c)));
-            anda(intervalo_ms);
-        }
-    }
-
-    // Waits up to `ms` for the end, answering meanwhile.
-    bool espera_fim_respondendo(int ms)
-    {
-        const auto fim = relogio::now() + std::chrono::milliseconds(ms);
-        while (!espera_fim(t, 0)) {
-            if (relogio::now() >= fim) return false;
-            anda(5);
-        }
-        return true;
-    }
-};
-
 enum class entrada_do_teste { tudo_adiantado, data_devagar, contagem_zero };
 
 struct caso_lento {
@@ -259,7 +187,7 @@ TEST_P(respostas_lentas, nada_chega_ao_shell)
     const caso_lento& c = GetParam();
     programa_rodando p(com_termo(c.resposta == &resposta_kitty ? "xterm-kitty" : "xterm-256color"));
     auto& t = p.t;
-    terminal_lento lento{t, *c.resposta, c.atraso_ms, 0, {}};
+    terminal_lento lento{t, *c.resposta, c.atraso_ms};
     ASSERT_TRUE(lento.espera(prompt_contagem, 10000));
     const termios antes = modo_do_terminal(t);
     std::string esperado;
@@ -294,9 +222,8 @@ TEST_P(respostas_lentas, nada_chega_ao_shell)
         EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(fim - ultima_tecla).count(), 1100);
     }
     const std::size_t no_fim = t.saida.size();
-    // the terminal sends what it still owes, then some time passes
-    lento.anda(c.atraso_ms + 300);
-    ASSERT_TRUE(lento.devidas.empty());
+    // the terminal sends what it still owes, and it lands
+    ASSERT_NO_FATAL_FAILURE(lento.entrega_o_que_deve());
     EXPECT_EQ(t.saida.substr(no_fim), "") << "echoed after the end";
     EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
     EXPECT_EQ(entrada_pendente(t), "") << "left for the shell";
