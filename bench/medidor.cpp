@@ -131,12 +131,20 @@ void chamadas_por_data()
                       "-", true});
 }
 
-// Time from a lone ESC to the bell it rings, 20 presses.
-void escape_sozinho()
+// Time from a lone ESC to the bell it rings, 20 presses: on a terminal that
+// is asked nothing, and on one that answered at once (this driver playing
+// xterm, the mark after level 2 answered too), where nothing is owed and
+// Escape waits no longer.
+void escape_sozinho(bool xterm)
 {
-    terminal_teste t = inicia_terminal(bissextos);
+    opcoes_terminal o;
+    if (xterm) o.ambiente = {"TERM=xterm-256color"};
+    terminal_teste t = inicia_terminal(bissextos, o);
     if (!espera_texto(t, prompt_contagem) || !digita(t, "1\r") || !espera_texto(t, prompt_data(1)))
         falhou("no date prompt");
+    if (xterm && (!espera_texto(t, consultas) || !digita(t, resposta_xterm) || !espera_texto(t, nivel_2) ||
+                  !digita(t, atributos_xterm)))
+        falhou("the answers were not taken");
     std::vector<double> tempos;
     for (int k = 0; k < 20; ++k) {
         std::size_t marca = t.saida.size();
@@ -147,7 +155,8 @@ void escape_sozinho()
     }
     encerra(t);
     double m = mediana(tempos);
-    tabela.push_back({"lone Escape to bell, 20 presses (median, worst)",
+    tabela.push_back({xterm ? "lone Escape to bell, answering xterm played, 20 presses (median, worst)"
+                            : "lone Escape to bell, 20 presses (median, worst)",
                       fmt("%.1f ms, %.1f ms", m, *std::max_element(tempos.begin(), tempos.end())),
                       "median <= 30 ms", m <= 30});
 }
@@ -364,7 +373,8 @@ int main(int argc, char** argv)
     eco_minimo = argv[2];
     prompt_minimo = argv[3];
     const struct { const char* nome; void (*medida)(); } medidas[] = {
-        {"system calls", chamadas_por_data}, {"Escape", escape_sozinho},
+        {"system calls", chamadas_por_data}, {"Escape", [] { escape_sozinho(false); }},
+        {"Escape under xterm", [] { escape_sozinho(true); }},
         {"Escape under kitty", escape_sob_kitty}, {"the end after answers", fim_com_respostas},
         {"echo", eco_de_teclas},
         {"start-up", partida}, {"memory", memoria}, {"idle CPU", espera_ociosa},
