@@ -11,7 +11,6 @@
 #include <sys/ioctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 // forkpty lives in a different header on each system.
 #if __has_include(<pty.h>)
@@ -312,7 +311,7 @@ bool espera_fim_sem_ler(terminal_teste& t, int ms)
         if (t.terminou) return true;
         int resta = ms_restantes(limite);
         if (resta == 0) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(resta, 5)));
+        poll(nullptr, 0, std::min(resta, 5));
     }
 }
 
