@@ -48,7 +48,7 @@ void termina_com_a_data(terminal_teste& t, const termios& antes, std::size_t mar
 // prompt's query answered late) is nobody's answer to us: no mode is taken
 // before the queries, the level put back is the one the queries' answer
 // tells, and the end still waits for the real answers on a slow link.
-TEST(respostas, antigas_nao_contam)
+TEST(respostas_estranhas, antigas_nao_contam)
 {
     {
         programa_rodando p(com_termo("xterm-256color"));
@@ -87,7 +87,7 @@ TEST(respostas, antigas_nao_contam)
 // A terminal that sends every request back before it answers (a line with
 // echo on): the echoes are not answers, so no kitty protocol is pushed
 // where there is none, and the level put back is the one the terminal told.
-TEST(respostas, pedidos_ecoados_nao_contam)
+TEST(respostas_estranhas, pedidos_ecoados_nao_contam)
 {
     const std::string calado;
     const struct { const char* termo; const std::string* resposta; std::string devolve; } casos[] = {
@@ -126,7 +126,7 @@ TEST(respostas, pedidos_ecoados_nao_contam)
 // the same write as the answer that makes the program ask for it, or soon
 // after, as over ssh) was typed under the old mode: it erases. Once the
 // mark after the request is answered, a bare 8 is Ctrl+Backspace.
-TEST(respostas, modo_so_depois_que_o_terminal_o_leu)
+TEST(respostas_estranhas, modo_so_depois_que_o_terminal_o_leu)
 {
     for (int depois_ms : {0, 5, 50, 150}) {
         SCOPED_TRACE(depois_ms);
@@ -156,7 +156,7 @@ TEST(respostas, modo_so_depois_que_o_terminal_o_leu)
 // wait for the rest counts from the sequence's start, and what came is then
 // read again as keys. Alt+[ is two bells, and every digit of the date after
 // it reaches the field.
-TEST(respostas, sequencias_sem_fim_devolvem_as_teclas)
+TEST(respostas_estranhas, sequencias_sem_fim_devolvem_as_teclas)
 {
     for (int intervalo_ms : {150, 300}) {
         SCOPED_TRACE(intervalo_ms);
@@ -176,7 +176,7 @@ TEST(respostas, sequencias_sem_fim_devolvem_as_teclas)
 
 // The codes of the same, shown by the key inspector: Alt+O and the control
 // key after it, an answer cut short and the keys typed after it.
-TEST(respostas, sequencias_sem_fim_mostram_os_codigos)
+TEST(respostas_estranhas, sequencias_sem_fim_mostram_os_codigos)
 {
     const struct { std::string inicio, depois, codigos; } casos[] = {
         {"\x1bO", "\x7f", "0 24 8"},
@@ -240,7 +240,7 @@ TEST_P(respostas_cortadas, nada_digitam)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(respostas, respostas_cortadas,
+INSTANTIATE_TEST_SUITE_P(respostas_estranhas, respostas_cortadas,
                          testing::Values(corte{"xterm-256color", &resposta_xterm, &atributos_xterm, 26},
                                          corte{"xterm-256color", &resposta_xterm, &atributos_xterm, 30},
                                          corte{"xterm-kitty", &resposta_kitty, &atributos_kitty, 26},
@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(respostas, respostas_cortadas,
 // Answers with an 8-bit CSI, as a raw byte or as U+009B in UTF-8, are read
 // as answers while they are owed: none of their bytes types a key, and the
 // level they tell is put back.
-TEST(respostas, em_8_bits)
+TEST(respostas_estranhas, em_8_bits)
 {
     for (const char* csi : {"\x9b", "\xc2\x9b"}) {
         SCOPED_TRACE(csi[0] == '\x9b' ? "0x9B" : "U+009B");
@@ -277,7 +277,7 @@ TEST(respostas, em_8_bits)
 
 // The level is put back digit for digit as the terminal told it, however
 // many digits it has; a level told with no digits is 0.
-TEST(respostas, nivel_devolvido_como_informado)
+TEST(respostas_estranhas, nivel_devolvido_como_informado)
 {
     const struct { std::string informado, devolvido; } casos[] = {
         {"\x1b[>4;99999999999m", "\x1b[>4;99999999999m"},
@@ -304,7 +304,7 @@ TEST(respostas, nivel_devolvido_como_informado)
 // paused pane) while the program is blocked writing: a signal still ends
 // it at once, with the line mode put back, though nothing it writes can
 // get through. Blocked writing its echo, and blocked writing a request.
-TEST(respostas, terminal_parado_nao_segura_os_sinais)
+TEST(respostas_estranhas, terminal_parado_nao_segura_os_sinais)
 {
     for (int sinal : {SIGTERM, SIGINT, SIGHUP}) {
         for (bool no_pedido : {false, true}) {
