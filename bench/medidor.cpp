@@ -5,6 +5,7 @@
 //   medidor BISSEXTOS ECO_MINIMO PROMPT_MINIMO
 #include "pedidos_e_respostas.h"
 #include "terminal.h"
+#include "textos_dialogo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,7 @@ namespace {
 using relogio = std::chrono::steady_clock;
 
 std::string bissextos, eco_minimo, prompt_minimo;
-const std::string prompt_contagem = "Digite o numero de datas";
+const std::string prompt_contagem = na_tela(texto_contagem);
 
 double ms_desde(relogio::time_point t0)
 {
@@ -41,7 +42,7 @@ double mediana(std::vector<double> v)
     std::exit(1);
 }
 
-std::string prompt_data(int n) { return "Digite a data " + std::to_string(n) + " :"; }
+std::string prompt_data(int n) { return na_tela(texto_data(n)); }
 
 // Pastes `n` dates after the count and waits for the report.
 void cola_datas(terminal_teste& t, int n)
@@ -53,7 +54,9 @@ void cola_datas(terminal_teste& t, int n)
     teclas.reserve(std::size_t(n) * 8);
     for (int k = 0; k < n; ++k) teclas += k % 4 ? "15081999" : "29022000";
     if (!digita(t, teclas, 600000)) falhou("paste not typed");
-    if (!espera_texto(t, "Nao bisextos: ", 600000, t.saida.size() > 200 ? t.saida.size() - 200 : 0))
+    const int bissextos = (n + 3) / 4;  // every fourth date, from the first, is 29/02/2000
+    if (!espera_texto(t, na_tela(texto_relatorio(bissextos, n - bissextos)), 600000,
+                      t.saida.size() > 200 ? t.saida.size() - 200 : 0))
         falhou("no report");
 }
 
@@ -212,7 +215,7 @@ void fim_com_respostas()
     for (int k = 0; k < 20; ++k) {
         {
             terminal_teste t = inicia_terminal(bissextos);
-            if (!espera_texto(t, prompt_contagem) || !digita(t, "0\r") || !espera_texto(t, "Nao bisextos: 0") ||
+            if (!espera_texto(t, prompt_contagem) || !digita(t, "0\r") || !espera_texto(t, na_tela(texto_relatorio(0, 0))) ||
                 !espera_modo(t, false))
                 falhou("no report on the dumb terminal");
             bombeia(t, 50);  // the last getch is waiting

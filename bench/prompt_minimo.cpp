@@ -1,9 +1,11 @@
 // The least a C++ program needs to write the first prompt and read the count.
+#include "textos_dialogo.h"
+
 #include <iostream>
 
 int main()
 {
-    std::cout << "\nDigite o numero de datas";
+    std::cout << texto_contagem;
     int n;
     std::cin >> n;
     return 0;

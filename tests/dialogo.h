@@ -3,25 +3,20 @@
 #pragma once
 
 #include "terminal.h"
+#include "textos_dialogo.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
 inline const std::string programa = BISSEXTOS;
-inline const std::string prompt_contagem = "\r\nDigite o numero de datas";
+inline const std::string prompt_contagem = na_tela(texto_contagem);
 
-inline std::string prompt_data(int n) { return "\r\nDigite a data " + std::to_string(n) + " :"; }
+inline std::string prompt_data(int n) { return na_tela(texto_data(n)); }
 
 // What the field shows for a date typed as eight digits.
-inline std::string eco(const std::string& d)
-{
-    return d.substr(0, 2) + "/" + d.substr(2, 2) + "/" + d.substr(4, 4) + "\r\n";
-}
+inline std::string eco(const std::string& d) { return na_tela(texto_eco(d)); }
 
-inline std::string relatorio(int bix, long nao)
-{
-    return "\r\nBisextos: " + std::to_string(bix) + "\r\nNao bisextos: " + std::to_string(nao);
-}
+inline std::string relatorio(int bix, long nao) { return na_tela(texto_relatorio(bix, nao)); }
 
 struct programa_rodando {
     terminal_teste t;

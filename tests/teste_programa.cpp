@@ -20,14 +20,10 @@ TEST(dialogo, a_tela_do_exemplo_byte_a_byte)
     ASSERT_TRUE(digita(t, "29022001"));
     ASSERT_TRUE(espera_texto(t, "2001\r\n" + prompt_data(1)));
     ASSERT_TRUE(digita(t, "2902200015081999"));
-    ASSERT_TRUE(espera_texto(t, "Nao bisextos: 1"));
+    ASSERT_TRUE(espera_texto(t, relatorio(1, 1)));
     bombeia(t, 100);
-    EXPECT_EQ(t.saida, "\r\nDigite o numero de datas2\r\n"
-                       "\r\nDigite a data 1 :29/02/2001\r\n"
-                       "\r\nDigite a data 1 :29/02/2000\r\n"
-                       "\r\nDigite a data 2 :15/08/1999\r\n"
-                       "\r\nBisextos: 1"
-                       "\r\nNao bisextos: 1");
+    EXPECT_EQ(t.saida, prompt_contagem + "2\r\n" + prompt_data(1) + eco("29022001") + prompt_data(1) +
+                           eco("29022000") + prompt_data(2) + eco("15081999") + relatorio(1, 1));
     EXPECT_FALSE(t.terminou) << "waits for one last key";
     ASSERT_TRUE(digita(t, "\r"));
     ASSERT_TRUE(espera_fim(t));
@@ -89,7 +85,7 @@ TEST(dialogo, enter_antes_da_contagem_so_muda_de_linha)
     auto& t = p.t;
     digita_contagem(t, "\r\r");
     bombeia(t, 100);
-    EXPECT_EQ(t.saida.find("Digite a data"), std::string::npos);
+    EXPECT_EQ(t.saida.find(prompt_data(1)), std::string::npos);
     ASSERT_TRUE(digita(t, "1\r"));
     ASSERT_TRUE(espera_texto(t, prompt_data(1)));
 }
@@ -168,14 +164,14 @@ TEST(dialogo, sem_terminal_de_controle)
         terminal_teste t = inicia_sem_terminal(programa, "1\n");
         ASSERT_TRUE(espera_fim(t));
         EXPECT_NE(codigo_de_saida(t), 0);
-        EXPECT_EQ(t.saida, "\nDigite o numero de datas\nDigite a data 1 :");
+        EXPECT_EQ(t.saida, texto_contagem + texto_data(1));
         EXPECT_NE(t.saida_erros.find("teclado do terminal nao pode ser lido"), std::string::npos) << t.saida_erros;
         encerra(t);
     }
     {   // no date to type: the report still comes, and the last key is not awaited
         terminal_teste t = inicia_sem_terminal(programa, "0\n");
         ASSERT_TRUE(espera_fim(t));
-        EXPECT_EQ(t.saida, "\nDigite o numero de datas\nBisextos: 0\nNao bisextos: 0");
+        EXPECT_EQ(t.saida, texto_contagem + texto_relatorio(0, 0));
         EXPECT_EQ(codigo_de_saida(t), 0);
         encerra(t);
     }
@@ -196,7 +192,7 @@ TEST(dialogo, contagem_que_nao_se_le)
         ASSERT_TRUE(espera_fim(t));
         EXPECT_EQ(codigo_de_saida(t), 1);
         EXPECT_NE(t.saida_erros.find("numero de datas nao pode ser lido"), std::string::npos);
-        EXPECT_EQ(t.saida.find("Digite a data"), std::string::npos);
+        EXPECT_EQ(t.saida.find(prompt_data(1)), std::string::npos);
         EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
     }
 }
@@ -269,7 +265,7 @@ TEST(saida, pipe_lido_ate_o_fim_e_sucesso)
     ASSERT_TRUE(digita(t, "29022000\r"));
     ASSERT_TRUE(espera_fim(t));
     EXPECT_EQ(codigo_de_saida(t), 0);
-    EXPECT_EQ(le_saida_pipe(t), "\nDigite o numero de datas\nDigite a data 1 :29/02/2000\n\nBisextos: 1\nNao bisextos: 0");
+    EXPECT_EQ(le_saida_pipe(t), texto_contagem + texto_data(1) + texto_eco("29022000") + texto_relatorio(1, 0));
 }
 
 // A closed standard stream stays closed: the terminal is never opened in
@@ -286,7 +282,7 @@ TEST(saida, fluxos_padrao_fechados)
         EXPECT_EQ(codigo_de_saida(t), 1);
         EXPECT_NE(t.saida_erros.find("bissextos: erro de escrita: " + std::string(strerror(EBADF))),
                   std::string::npos) << t.saida_erros;
-        EXPECT_EQ(t.saida.find("Digite"), std::string::npos) << "the dialogue went to the terminal";
+        EXPECT_EQ(t.saida.find(texto_contagem + 1), std::string::npos) << "the dialogue went to the terminal";
     }
     {
         opcoes_terminal o;
@@ -403,8 +399,8 @@ TEST(teclas_no_campo, familias_de_teclas)
         "\x1bOr"           // keypad 2: a digit
         "2024";
     ASSERT_TRUE(digita(t, teclas));
-    ASSERT_TRUE(espera_texto(t, "Nao bisextos", 5000, marca));
-    EXPECT_EQ(t.saida.substr(marca, t.saida.find("\r\n\r\nBisextos", marca) - marca),
+    ASSERT_TRUE(espera_texto(t, relatorio(1, 0), 5000, marca));
+    EXPECT_EQ(t.saida.substr(marca, t.saida.find("\r\n" + relatorio(1, 0), marca) - marca),
               "\a" "\a\a" "1" "\a0/" "\b \b\b \b" "\a\a" "2/" "1" "\a" "\a" "\a\a" "2/" "\b \b\b \b" "2/"
               "2024");
 }

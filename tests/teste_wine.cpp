@@ -5,6 +5,7 @@
 // the bell from the terminal, so the bells are counted on standard output
 // when it is a pipe.
 #include "terminal.h"
+#include "textos_dialogo.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -108,7 +109,7 @@ opcoes_terminal com_saida_num_pipe()
 // line of the console's.
 void ate_a_contagem(terminal_teste& t)
 {
-    ASSERT_TRUE(espera_na_tela(t, "Digite o numero de datas"));
+    ASSERT_TRUE(espera_na_tela(t, texto_contagem));
     ASSERT_TRUE(espera_modo(t, false, 30000));
 }
 
@@ -117,7 +118,7 @@ void ate_a_primeira_data(terminal_teste& t, const std::string& contagem)
 {
     ASSERT_NO_FATAL_FAILURE(ate_a_contagem(t));
     ASSERT_TRUE(digita(t, contagem + "\r"));
-    ASSERT_TRUE(espera_na_tela(t, "Digite a data 1 :"));
+    ASSERT_TRUE(espera_na_tela(t, texto_data(1)));
 }
 
 // With standard output on a pipe the screen shows no prompt: types the
@@ -137,17 +138,17 @@ TEST(wine, o_exemplo_do_dialogo)
     auto& t = p.t;
     ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "2"));
     ASSERT_TRUE(digita(t, "29022001"));
-    ASSERT_TRUE(espera_na_tela(t, "29/02/2001\n\nDigite a data 1 :"));
+    ASSERT_TRUE(espera_na_tela(t, texto_eco("29022001") + texto_data(1)));
     ASSERT_TRUE(digita(t, "29022000"));
-    ASSERT_TRUE(espera_na_tela(t, "Digite a data 2 :"));
+    ASSERT_TRUE(espera_na_tela(t, texto_data(2)));
     ASSERT_TRUE(digita(t, "01012023"));
-    ASSERT_TRUE(espera_na_tela(t, "Nao bisextos: 1"));
+    ASSERT_TRUE(espera_na_tela(t, texto_relatorio(1, 1)));
     ASSERT_TRUE(digita(t, "x"));
     ASSERT_TRUE(espera_fim(t, 30000));
     EXPECT_EQ(codigo_de_saida(t), 0);
-    EXPECT_NE(tela(t.saida).find("\nDigite o numero de datas2\n\nDigite a data 1 :29/02/2001\n\n"
-                                 "Digite a data 1 :29/02/2000\n\nDigite a data 2 :01/01/2023\n\n"
-                                 "Bisextos: 1\nNao bisextos: 1"),
+    EXPECT_NE(tela(t.saida).find(texto_contagem + std::string("2\n") + texto_data(1) + texto_eco("29022001") +
+                                 texto_data(1) + texto_eco("29022000") + texto_data(2) + texto_eco("01012023") +
+                                 texto_relatorio(1, 1)),
               std::string::npos)
         << tela(t.saida);
 }
@@ -160,13 +161,13 @@ TEST(wine, campo_com_backspace_setas_e_alt_b)
     auto& t = p.t;
     ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "1"));
     ASSERT_TRUE(digita(t, "12"));
-    ASSERT_TRUE(espera_na_tela(t, "Digite a data 1 :12/"));
+    ASSERT_TRUE(espera_na_tela(t, texto_data(1) + "12/"));
     ASSERT_TRUE(digita(t, "\x7f"));
-    ASSERT_TRUE(espera_na_tela(t, "Digite a data 1 :1\n"));
+    ASSERT_TRUE(espera_na_tela(t, texto_data(1) + "1\n"));
     ASSERT_TRUE(digita(t, "\x1b[A" "\x1bOP" "\x1b" "b"));
-    ASSERT_TRUE(espera_na_tela(t, "Digite a data 1 :10/"));
+    ASSERT_TRUE(espera_na_tela(t, texto_data(1) + "10/"));
     ASSERT_TRUE(digita(t, "102024"));
-    ASSERT_TRUE(espera_na_tela(t, "10/10/2024\n\nBisextos: 1\nNao bisextos: 0"));
+    ASSERT_TRUE(espera_na_tela(t, texto_eco("10102024") + texto_relatorio(1, 0)));
     ASSERT_TRUE(digita(t, "x"));
     ASSERT_TRUE(espera_fim(t, 30000));
     EXPECT_EQ(codigo_de_saida(t), 0);
@@ -181,10 +182,10 @@ TEST(wine, shift_com_setas_nao_digita)
     auto& t = p.t;
     ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "1"));
     ASSERT_TRUE(digita(t, "1" "\x1b[1;2A" "\x1b[1;2D" "\x1b[1;2H" "2000"));
-    ASSERT_TRUE(espera_na_tela(t, "Digite a data 1 :12/00/0\n"));
+    ASSERT_TRUE(espera_na_tela(t, texto_data(1) + "12/00/0\n"));
     ASSERT_TRUE(digita(t, "000" "15082024" "x"));
     ASSERT_TRUE(espera_fim(t, 30000)) << tela(t.saida);
-    EXPECT_NE(tela(t.saida).find("Digite a data 1 :15/08/2024"), std::string::npos) << tela(t.saida);
+    EXPECT_NE(tela(t.saida).find(texto_data(1) + "15/08/2024"), std::string::npos) << tela(t.saida);
 }
 
 // The same keys with standard output on a pipe, where the bells can be
@@ -204,7 +205,7 @@ TEST(wine, sinos_contados_num_pipe)
     ASSERT_TRUE(espera_fim(t, 30000));
     EXPECT_EQ(codigo_de_saida(t), 0);
     const std::string saida = le_saida_pipe(t);
-    EXPECT_NE(saida.find("Digite a data 1 :1\a\a\a\a\a0/10/2024"), std::string::npos) << saida;
+    EXPECT_NE(saida.find(texto_data(1) + "1\a\a\a\a\a0/10/2024"), std::string::npos) << saida;
 }
 
 // The count and the dates typed ahead, in one write.
@@ -214,9 +215,9 @@ TEST(wine, contagem_e_datas_de_uma_vez)
     auto& t = p.t;
     ASSERT_NO_FATAL_FAILURE(ate_a_contagem(t));
     ASSERT_TRUE(digita(t, "2\r" "15081999" "29022000"));
-    ASSERT_TRUE(espera_na_tela(t, "Nao bisextos: 1"));
-    EXPECT_NE(tela(t.saida).find("Digite a data 1 :15/08/1999\n\nDigite a data 2 :29/02/2000\n\n"
-                                 "Bisextos: 1\nNao bisextos: 1"),
+    ASSERT_TRUE(espera_na_tela(t, texto_relatorio(1, 1)));
+    EXPECT_NE(tela(t.saida).find(texto_data(1) + texto_eco("15081999") + texto_data(2) + texto_eco("29022000") +
+                                 texto_relatorio(1, 1)),
               std::string::npos)
         << tela(t.saida);
     ASSERT_TRUE(digita(t, "x"));
@@ -242,7 +243,7 @@ TEST(wine, ctrl_c_numa_data_e_na_contagem)
         ASSERT_TRUE(espera_fim(t, 30000));
         EXPECT_EQ(codigo_de_saida(t), 0);
         const std::string saida = le_saida_pipe(t);
-        EXPECT_NE(saida.find("Digite a data 1 :1\a5/08/2024"), std::string::npos) << saida;
+        EXPECT_NE(saida.find(texto_data(1) + "1\a5/08/2024"), std::string::npos) << saida;
     }
     {
         programa_sob_wine p;
@@ -254,7 +255,7 @@ TEST(wine, ctrl_c_numa_data_e_na_contagem)
         // It ends (wine's default handler gives status 0, where Windows
         // gives STATUS_CONTROL_C_EXIT), asking for no date.
         ASSERT_TRUE(espera_fim(t, 30000));
-        EXPECT_EQ(tela(t.saida).find("Digite a data"), std::string::npos);
+        EXPECT_EQ(tela(t.saida).find(texto_data(1)), std::string::npos);
     }
 }
 

@@ -4,6 +4,7 @@
 // hold; and bissextos.exe with its count from a Windows pipe and its keys
 // from the console.
 #include "console.h"
+#include "textos_dialogo.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -256,8 +257,8 @@ TEST(console_windows, contagem_de_um_pipe_e_teclas_do_console)
     CloseHandle(processo.hProcess);
     CloseHandle(processo.hThread);
     EXPECT_EQ(codigo, 0u);
-    EXPECT_EQ(saida, "\r\nDigite o numero de datas\r\nDigite a data 1 :31/02/2000\r\n\r\nDigite a data 1 :29/02/2000"
-                     "\r\n\r\nBisextos: 1\r\nNao bisextos: 0");
+    EXPECT_EQ(saida, na_tela(texto_contagem + texto_data(1) + texto_eco("31022000") + texto_data(1) +
+                             texto_eco("29022000") + texto_relatorio(1, 0)));
 }
 
 } // namespace
