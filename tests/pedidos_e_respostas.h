@@ -20,7 +20,11 @@ inline const std::string meta_ligado = embrulhado("\x1b[?1036h");
 inline const std::string meta_desligado = embrulhado("\x1b[?1036l");
 inline const std::string retoma_xterm = embrulhado("\x1b[?1036h\x1b[>4;2m" + pede_atributos);
 inline const std::string devolve_kitty = embrulhado("\x1b[<u\x1b[?1036l");
-inline const std::string devolve_xterm = embrulhado("\x1b[>4;0m\x1b[?1036l");
+// The way back after level 2, with 1036 put back off: the level as the
+// terminal told it, or none where it told none (back to its own default).
+inline std::string devolve_nivel(const std::string& nivel) { return embrulhado("\x1b[>4;" + nivel + "m\x1b[?1036l"); }
+inline const std::string devolve_sem_nivel = embrulhado("\x1b[>4m\x1b[?1036l");
+inline const std::string devolve_xterm = devolve_nivel("0");
 
 // The device attributes each kind of terminal gives.
 inline const std::string atributos_xterm = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";

@@ -89,7 +89,7 @@ TEST(modos, sem_nivel_informado_leva_o_nivel_2_e_o_reinicia)
     EXPECT_EQ(codigo_de_saida(t), 0);
     EXPECT_NE(t.saida.find("1\b \b2\b \b15/\a\a12/2024\r\n" + relatorio(1, 0)), std::string::npos);
     EXPECT_EQ(t.saida.find(empurra_kitty), std::string::npos);
-    EXPECT_EQ(depois_de(t, relatorio(1, 0)), embrulhado("\x1b[>4m\x1b[?1036l"));
+    EXPECT_EQ(depois_de(t, relatorio(1, 0)), devolve_sem_nivel);
 }
 
 // Nothing is asked of a dumb terminal nor of the Linux console, whose

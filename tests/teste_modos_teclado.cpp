@@ -83,13 +83,13 @@ TEST(modos_teclado, cada_terminal_do_inicio_ao_fim)
         {"xterm with its level at 1 and 1036 on", "\x1b[?1036;1$y\x1b[>4;1m" + atributos_xterm, nivel_2,
          embrulhado("\x1b[>4;1m"), true, false},
         {"a level above 9, put back as told", "\x1b[>4;12m" + atributos_xterm, nivel_2,
-         embrulhado("\x1b[>4;12m\x1b[?1036l"), true, false},
+         devolve_nivel("12"), true, false},
         {"kitty", "\x1b[?1036;0$y" + resposta_kitty, empurra_kitty, devolve_kitty, false, true},
         // Level 2 asked for where no level was told: set, but a bare 8 is
         // still Ctrl+H, since the terminal may not have the mode (st, VTE).
         {"VTE: 1036 on", "\x1b[?1036;1$y\x1b[?65;1;9c", nivel_2, embrulhado("\x1b[>4m"), false, false},
         {"1036 on for good", "\x1b[?1036;3$y" + atributos_zutty, nivel_2, embrulhado("\x1b[>4m"), false, false},
-        {"zutty, mlterm: no level told", resposta_zutty, nivel_2, embrulhado("\x1b[>4m\x1b[?1036l"), false, false},
+        {"zutty, mlterm: no level told", resposta_zutty, nivel_2, devolve_sem_nivel, false, false},
         {"silent", "", "", meta_desligado, false, false},
     };
     for (const auto& c : casos) {
@@ -135,7 +135,7 @@ TEST(modos_teclado, respostas_so_na_sua_janela)
         EXPECT_EQ(responde(e, resposta_zutty), nivel_2);
         EXPECT_EQ(responde(e, nivel_2 + atributos_zutty), "") << "the echo of level 2, then the mark's answer";
         EXPECT_EQ(responde(e, "\x1b[?1u" + atributos_zutty), "") << "nothing owed any more";
-        EXPECT_EQ(texto(modos_ao_devolver(e)), embrulhado("\x1b[>4m\x1b[?1036l"));
+        EXPECT_EQ(texto(modos_ao_devolver(e)), devolve_sem_nivel);
     }
 }
 
@@ -210,7 +210,7 @@ TEST(modos_teclado, nivel_devolvido_como_foi_dito)
         const std::string resposta = "\x1b[>4;" + digitos + "m";
         ASSERT_LT(resposta.size(), janela_decodificador);
         EXPECT_EQ(responde(e, resposta + atributos_xterm), nivel_2);
-        EXPECT_EQ(texto(modos_ao_devolver(e)), embrulhado("\x1b[>4;" + digitos + "m\x1b[?1036l"));
+        EXPECT_EQ(texto(modos_ao_devolver(e)), devolve_nivel(digitos));
     }
 }
 

@@ -64,7 +64,7 @@ TEST(respostas_estranhas, antigas_nao_contam)
         ASSERT_TRUE(digita(t, resposta));
         ASSERT_TRUE(espera_texto(t, nivel_2, 5000, marca));
         ASSERT_TRUE(digita(t, atributos_xterm));
-        ASSERT_NO_FATAL_FAILURE(termina_com_a_data(t, antes, marca, embrulhado("\x1b[>4;1m\x1b[?1036l")));
+        ASSERT_NO_FATAL_FAILURE(termina_com_a_data(t, antes, marca, devolve_nivel("1")));
     }
     {   // on a slow link
         programa_rodando p(com_termo("xterm-256color"));
@@ -271,7 +271,7 @@ TEST(respostas_estranhas, em_8_bits)
         ASSERT_TRUE(digita(t, de_8_bits(resposta)));
         ASSERT_TRUE(espera_texto(t, nivel_2, 5000, marca));
         ASSERT_TRUE(digita(t, de_8_bits(atributos_xterm)));
-        ASSERT_NO_FATAL_FAILURE(termina_com_a_data(t, antes, marca, embrulhado("\x1b[>4;1m\x1b[?1036l")));
+        ASSERT_NO_FATAL_FAILURE(termina_com_a_data(t, antes, marca, devolve_nivel("1")));
     }
 }
 
@@ -280,9 +280,9 @@ TEST(respostas_estranhas, em_8_bits)
 TEST(respostas_estranhas, nivel_devolvido_como_informado)
 {
     const struct { std::string informado, devolvido; } casos[] = {
-        {"\x1b[>4;99999999999m", "\x1b[>4;99999999999m"},
-        {"\x1b[>4;1m", "\x1b[>4;1m"},
-        {"\x1b[>4m", "\x1b[>4;0m"},
+        {"\x1b[>4;99999999999m", "99999999999"},
+        {"\x1b[>4;1m", "1"},
+        {"\x1b[>4m", "0"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.informado.substr(1));
@@ -296,7 +296,7 @@ TEST(respostas_estranhas, nivel_devolvido_como_informado)
         ASSERT_TRUE(digita(t, resposta));
         ASSERT_TRUE(espera_texto(t, nivel_2, 5000, marca));
         ASSERT_TRUE(digita(t, atributos_xterm));
-        ASSERT_NO_FATAL_FAILURE(termina_com_a_data(t, antes, marca, embrulhado(c.devolvido + "\x1b[?1036l")));
+        ASSERT_NO_FATAL_FAILURE(termina_com_a_data(t, antes, marca, devolve_nivel(c.devolvido)));
     }
 }
 
