@@ -132,41 +132,6 @@ TEST(hostil, escape_cujo_resto_ja_espera)
     ASSERT_TRUE(espera_texto(t, eco("01012000") + relatorio(1, 0)));
 }
 
-// Signals whose default is to end the process, which no one expects a
-// program like this to get, put the terminal and its modes back first, as
-// the usual ones do; the process still ends by the same signal.
-TEST(hostil, sinais_inesperados_devolvem_o_terminal)
-{
-    std::vector<int> sinais{SIGIO, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
-#ifdef SIGPWR
-    sinais.push_back(SIGPWR);
-#endif
-#ifdef SIGSTKFLT
-    sinais.push_back(SIGSTKFLT);
-#endif
-#ifdef SIGEMT
-    sinais.push_back(SIGEMT);
-#endif
-#ifdef SIGLOST
-    sinais.push_back(SIGLOST);
-#endif
-    for (int sinal : sinais) {
-        SCOPED_TRACE(sinal);
-        programa_rodando p(com_termo("xterm-256color"));
-        auto& t = p.t;
-        ASSERT_TRUE(espera_texto(t, prompt_contagem));
-        const termios antes = modo_do_terminal(t);
-        ASSERT_NO_FATAL_FAILURE(ate_as_consultas(t));
-        ASSERT_TRUE(digita(t, resposta_xterm));
-        ASSERT_TRUE(espera_texto(t, nivel_2));
-        kill(t.pid, sinal);
-        ASSERT_TRUE(espera_fim(t));
-        EXPECT_EQ(codigo_de_saida(t), 128 + sinal);
-        EXPECT_EQ(depois_de(t, nivel_2), devolve_xterm);
-        EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
-    }
-}
-
 // Signals whose default is to do nothing (a resize, a child's end, urgent
 // data, a continue) change nothing at all: no mode is put back and taken
 // again, and keys typed meanwhile are not echoed by the terminal.

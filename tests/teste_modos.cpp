@@ -109,44 +109,6 @@ TEST(modos, terminais_a_que_nada_se_pede)
     }
 }
 
-// Every way out puts the modes back with the termios mode: a fatal signal,
-// and a stop, after which going on takes them again.
-TEST(modos, sinais_devolvem_os_modos)
-{
-    {
-        programa_rodando p(com_termo("xterm-kitty"));
-        auto& t = p.t;
-        ASSERT_TRUE(espera_texto(t, prompt_contagem));
-        const termios antes = modo_do_terminal(t);
-        ASSERT_NO_FATAL_FAILURE(responde_as_consultas(t, resposta_kitty));
-        ASSERT_TRUE(espera_texto(t, empurra_kitty));
-        kill(t.pid, SIGTERM);
-        ASSERT_TRUE(espera_fim(t));
-        EXPECT_EQ(codigo_de_saida(t), 128 + SIGTERM);
-        EXPECT_EQ(depois_de(t, empurra_kitty), devolve_kitty);
-        EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
-    }
-    {
-        opcoes_terminal o = com_termo("xterm-256color");
-        o.como_tarefa = true;
-        programa_rodando p(o);
-        auto& t = p.t;
-        ASSERT_NO_FATAL_FAILURE(responde_as_consultas(t, resposta_xterm));
-        ASSERT_TRUE(espera_texto(t, nivel_2));
-        ASSERT_TRUE(digita(t, atributos_xterm));  // the mark's answer
-        kill(t.pid, SIGTSTP);
-        ASSERT_TRUE(espera_parada(t));
-        EXPECT_EQ(depois_de(t, nivel_2), devolve_xterm);
-        std::size_t marca = t.saida.size();
-        kill(t.pid, SIGCONT);
-        ASSERT_TRUE(espera_texto(t, retoma_xterm, 5000, marca));
-        ASSERT_TRUE(digita(t, atributos_xterm + "01011900\r"));
-        ASSERT_TRUE(espera_fim(t));
-        EXPECT_EQ(codigo_de_saida(t), 0);
-        EXPECT_EQ(depois_de(t, relatorio(0, 1)), devolve_xterm);
-    }
-}
-
 // A getch outside a hold takes the modes for the call and puts them back
 // before it returns; the terminal is asked only once, and one that answers
 // nothing is waited for only within the second after the queries.

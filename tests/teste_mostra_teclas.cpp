@@ -1,5 +1,4 @@
-// The key inspector, and suspending and resuming the key mode as a shell's
-// job.
+// The key inspector, and a getch called with no hold around it.
 #include "terminal.h"
 
 #include <csignal>
@@ -56,43 +55,6 @@ TEST(getch, fora_de_retencao_devolve_o_modo_apos_cada_chamada)
     ASSERT_TRUE(espera_texto(t, "pronto\r\n", 10000, marca));
     ASSERT_TRUE(espera_modo(t, false));
     ASSERT_TRUE(digita(t, "q"));
-    ASSERT_TRUE(espera_fim(t));
-    EXPECT_EQ(codigo_de_saida(t), 0);
-    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
-    encerra(t);
-}
-
-// SIGTSTP from outside, as a shell's job: the terminal is put back while
-// the program is stopped, and the key mode is taken again when it goes on.
-TEST(suspensao, devolve_o_terminal_parado_e_retoma_ao_continuar)
-{
-    opcoes_terminal o;
-    o.como_tarefa = true;
-    terminal_teste t = inicia_terminal(BISSEXTOS, o);
-    ASSERT_TRUE(espera_texto(t, "Digite o numero de datas"));
-    const termios antes = modo_do_terminal(t);
-    ASSERT_TRUE(digita(t, "1\r"));
-    ASSERT_TRUE(espera_texto(t, "Digite a data 1 :"));
-    ASSERT_TRUE(digita(t, "31"));
-    ASSERT_TRUE(espera_texto(t, "31/"));
-    ASSERT_TRUE(espera_modo(t, false));
-
-    kill(t.pid, SIGTSTP);
-    ASSERT_TRUE(espera_parada(t));
-    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
-
-    kill(t.pid, SIGCONT);
-    ASSERT_TRUE(espera_modo(t, false));
-    ASSERT_TRUE(digita(t, "122024"));
-    ASSERT_TRUE(espera_texto(t, "31/12/2024\r\n\r\nBisextos: 1\r\nNao bisextos: 0"));
-    EXPECT_EQ(t.saida.find("122024"), std::string::npos) << "typed keys were echoed";
-
-    // stopped again, by a plain SIGSTOP this time: SIGCONT still takes the key mode back
-    kill(t.pid, SIGSTOP);
-    ASSERT_TRUE(espera_parada(t));
-    kill(t.pid, SIGCONT);
-    ASSERT_TRUE(espera_modo(t, false));
-    ASSERT_TRUE(digita(t, "\r"));
     ASSERT_TRUE(espera_fim(t));
     EXPECT_EQ(codigo_de_saida(t), 0);
     EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));

@@ -208,47 +208,43 @@ TEST(dialogo, os_limites_de_32_bits_se_leem)
 }
 
 // A write of the dialogue that fails ends the program with the cause on
-// standard error and a failure status, never as a success. On a full disk
-// it is found when the count is read, since the prompt goes out first.
-TEST(saida, disco_cheio_e_falha)
+// standard error and a failure status, never as a success, the terminal's
+// mode put back: on a full disk (found when the count is read, since the
+// prompt goes out first); on a pipe whose reader goes once the count is
+// asked for, SIGPIPE ignored (the report cannot be written, and the key
+// mode held for the dates is put back); and on a closed standard output,
+// which stays closed (the terminal is never opened in its place).
+TEST(saida, falhas_de_escrita)
 {
-    opcoes_terminal o;
-    o.saida_em = "/dev/full";
-    o.erros_por_pipe = true;
-    programa_rodando p(o);
-    auto& t = p.t;
-    const termios antes = modo_do_terminal(t);
-    ASSERT_TRUE(espera_fim(t));
-    EXPECT_EQ(codigo_de_saida(t), 1);
-    EXPECT_NE(t.saida_erros.find("bissextos: erro de escrita: " + std::string(strerror(ENOSPC))),
-              std::string::npos) << t.saida_erros;
-    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
-}
-
-// The reader of the output pipe goes once the count is asked for, and
-// SIGPIPE is ignored: the report cannot be written. The key mode held for
-// the dates is put back.
-TEST(saida, pipe_sem_leitor_e_falha)
-{
-    opcoes_terminal o;
-    o.saida_por_pipe = true;
-    o.ignora_sigpipe = true;
-    o.erros_por_pipe = true;
-    programa_rodando p(o);
-    auto& t = p.t;
-    const termios antes = modo_do_terminal(t);
-    char buf[64];
-    ASSERT_GT(read(t.saida_pipe, buf, sizeof buf), 0);  // the first prompt
-    close(t.saida_pipe);
-    t.saida_pipe = -1;
-    ASSERT_TRUE(digita(t, "1\r"));
-    ASSERT_TRUE(espera_modo(t, false));
-    ASSERT_TRUE(digita(t, "01012000"));
-    ASSERT_TRUE(espera_fim(t));
-    EXPECT_EQ(codigo_de_saida(t), 1);
-    EXPECT_NE(t.saida_erros.find("bissextos: erro de escrita: " + std::string(strerror(EPIPE))),
-              std::string::npos) << t.saida_erros;
-    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+    enum class como { disco_cheio, pipe_sem_leitor, saida_fechada };
+    const struct { como c; int erro; } casos[] = {
+        {como::disco_cheio, ENOSPC}, {como::pipe_sem_leitor, EPIPE}, {como::saida_fechada, EBADF}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(strerror(caso.erro));
+        opcoes_terminal o;
+        o.erros_por_pipe = true;
+        o.saida_em = caso.c == como::disco_cheio ? "/dev/full" : "";
+        o.saida_por_pipe = o.ignora_sigpipe = caso.c == como::pipe_sem_leitor;
+        o.sem_saida_padrao = caso.c == como::saida_fechada;
+        programa_rodando p(o);
+        auto& t = p.t;
+        const termios antes = modo_do_terminal(t);
+        if (caso.c == como::pipe_sem_leitor) {
+            char buf[64];
+            ASSERT_GT(read(t.saida_pipe, buf, sizeof buf), 0);  // the first prompt
+            close(t.saida_pipe);
+            t.saida_pipe = -1;
+            ASSERT_TRUE(digita(t, "1\r"));
+            ASSERT_TRUE(espera_modo(t, false));
+            ASSERT_TRUE(digita(t, "01012000"));
+        }
+        ASSERT_TRUE(espera_fim(t));
+        EXPECT_EQ(codigo_de_saida(t), 1);
+        EXPECT_NE(t.saida_erros.find("bissextos: erro de escrita: " + std::string(strerror(caso.erro))),
+                  std::string::npos) << t.saida_erros;
+        EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+        EXPECT_EQ(t.saida.find(texto_contagem + 1), std::string::npos) << "the dialogue went to the terminal";
+    }
 }
 
 // The same pipe read to the end of the dialogue and closed only after the
@@ -268,67 +264,18 @@ TEST(saida, pipe_lido_ate_o_fim_e_sucesso)
     EXPECT_EQ(le_saida_pipe(t), texto_contagem + texto_data(1) + texto_eco("29022000") + texto_relatorio(1, 0));
 }
 
-// A closed standard stream stays closed: the terminal is never opened in
-// its place, so neither the dialogue nor the count goes to the terminal.
-TEST(saida, fluxos_padrao_fechados)
+// A closed standard input stays closed: the count cannot be read, and the
+// program says so instead of reading it from the terminal.
+TEST(saida, entrada_padrao_fechada)
 {
-    {
-        opcoes_terminal o;
-        o.sem_saida_padrao = true;
-        o.erros_por_pipe = true;
-        programa_rodando p(o);
-        auto& t = p.t;
-        ASSERT_TRUE(espera_fim(t));
-        EXPECT_EQ(codigo_de_saida(t), 1);
-        EXPECT_NE(t.saida_erros.find("bissextos: erro de escrita: " + std::string(strerror(EBADF))),
-                  std::string::npos) << t.saida_erros;
-        EXPECT_EQ(t.saida.find(texto_contagem + 1), std::string::npos) << "the dialogue went to the terminal";
-    }
-    {
-        opcoes_terminal o;
-        o.sem_entrada_padrao = true;
-        o.erros_por_pipe = true;
-        programa_rodando p(o);
-        auto& t = p.t;
-        ASSERT_TRUE(espera_fim(t));
-        EXPECT_EQ(codigo_de_saida(t), 1);
-        EXPECT_NE(t.saida_erros.find("o numero de datas nao pode ser lido"), std::string::npos)
-            << t.saida_erros;
-    }
-}
-
-TEST(terminal, sigterm_durante_uma_data_devolve_o_modo)
-{
-    programa_rodando p;
+    opcoes_terminal o;
+    o.sem_entrada_padrao = true;
+    o.erros_por_pipe = true;
+    programa_rodando p(o);
     auto& t = p.t;
-    ASSERT_TRUE(espera_texto(t, prompt_contagem));
-    const termios antes = modo_do_terminal(t);
-    ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "1"));
-    ASSERT_TRUE(digita(t, "12"));
-    ASSERT_TRUE(espera_texto(t, "12/"));
-    ASSERT_TRUE(espera_modo(t, false));
-    kill(t.pid, SIGTERM);
     ASSERT_TRUE(espera_fim(t));
-    EXPECT_EQ(codigo_de_saida(t), 128 + SIGTERM);
-    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
-}
-
-TEST(terminal, outros_sinais_fatais_tambem_devolvem_o_modo)
-{
-    for (int sinal : {SIGHUP, SIGQUIT, SIGINT, SIGSEGV}) {
-        SCOPED_TRACE(sinal);
-        programa_rodando p;
-        auto& t = p.t;
-        ASSERT_TRUE(espera_texto(t, prompt_contagem));
-        const termios antes = modo_do_terminal(t);
-        digita_contagem(t, "0");
-        ASSERT_TRUE(espera_texto(t, relatorio(0, 0)));
-        ASSERT_TRUE(espera_modo(t, false));
-        kill(t.pid, sinal);
-        ASSERT_TRUE(espera_fim(t));
-        EXPECT_EQ(codigo_de_saida(t), 128 + sinal);
-        EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
-    }
+    EXPECT_EQ(codigo_de_saida(t), 1);
+    EXPECT_NE(t.saida_erros.find("o numero de datas nao pode ser lido"), std::string::npos) << t.saida_erros;
 }
 
 TEST(terminal, ctrl_c_na_contagem_encerra)

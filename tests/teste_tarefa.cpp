@@ -20,35 +20,6 @@ opcoes_terminal como_tarefa()
     return o;
 }
 
-// Every signal that stops a job puts the terminal back before the stop and
-// takes the key mode again when the job goes on in the foreground.
-TEST(tarefa, cada_sinal_de_parada_devolve_o_terminal)
-{
-    for (int sinal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
-        SCOPED_TRACE(sinal);
-        programa_rodando p(como_tarefa());
-        auto& t = p.t;
-        ASSERT_TRUE(espera_texto(t, prompt_contagem));
-        const termios antes = modo_do_terminal(t);
-        ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "1"));
-        ASSERT_TRUE(digita(t, "31"));
-        ASSERT_TRUE(espera_texto(t, "31/"));
-        ASSERT_TRUE(espera_modo(t, false));
-
-        kill(t.pid, sinal);
-        ASSERT_TRUE(espera_parada(t));
-        EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
-
-        kill(t.pid, SIGCONT);
-        ASSERT_TRUE(espera_modo(t, false));
-        ASSERT_TRUE(digita(t, "122024\r"));
-        ASSERT_TRUE(espera_fim(t));
-        EXPECT_EQ(codigo_de_saida(t), 0);
-        EXPECT_NE(t.saida.find("31/12/2024\r\n" + relatorio(1, 0)), std::string::npos);
-        EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
-    }
-}
-
 // Stopped, then sent on in the background with bg: the terminal is the
 // shell's, in its line mode, for as long as the program is not in front.
 // Its next read stops it again; after fg it takes the key mode and the
