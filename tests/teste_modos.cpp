@@ -128,6 +128,49 @@ TEST(modos, getch_fora_de_retencao)
     encerra(t);
 }
 
+// Keys typed while the line mode waits to come back for the answers still
+// owed, among those answers: the answers are taken out, and the keys stay,
+// in the order typed, for the next calls of getch.
+TEST(modos, teclas_entre_as_respostas_do_fim_ficam_para_depois)
+{
+    terminal_teste t = inicia_terminal(GETCH_AVULSO, com_termo("xterm-256color"));
+    ASSERT_TRUE(digita(t, "go\r"));
+    ASSERT_TRUE(espera_texto(t, consultas));
+    ASSERT_TRUE(digita(t, "a"));
+    ASSERT_TRUE(digita(t, "\x1b[?1036;2$y" "b" "\x1b[>4;0m" "c\x1b[A" + atributos_xterm + "d"));
+    ASSERT_TRUE(espera_texto(t, "97\r\n"));
+    // Each call takes level 2 again, with its mark, which the terminal
+    // answers; a line between keys; Up's two codes come from one call after
+    // another.
+    std::size_t marcas = t.saida.rfind(pede_atributos) + 1;
+    const auto responde_as_marcas = [&] {
+        for (std::size_t p; (p = t.saida.find(pede_atributos, marcas)) != std::string::npos;) {
+            marcas = p + 1;
+            ASSERT_TRUE(digita(t, atributos_xterm));
+        }
+    };
+    for (const char* codigos : {"98\r\n", "99\r\n", "0\r\npronto\r\n72\r\n", "100\r\n"}) {
+        SCOPED_TRACE(codigos);
+        const std::size_t marca = t.saida.size();
+        ASSERT_TRUE(digita(t, "\r"));
+        for (int vez = 0; !espera_texto(t, codigos, 10, marca); ++vez) {
+            ASSERT_NO_FATAL_FAILURE(responde_as_marcas());
+            ASSERT_LT(vez, 500) << "no " << codigos;
+        }
+    }
+    ASSERT_TRUE(digita(t, "\r"));
+    ASSERT_TRUE(espera_modo(t, false));
+    ASSERT_TRUE(digita(t, "q"));
+    for (int vez = 0; !espera_fim(t, 10); ++vez) {
+        ASSERT_NO_FATAL_FAILURE(responde_as_marcas());
+        ASSERT_LT(vez, 500) << "did not end";
+    }
+    EXPECT_EQ(sem_pedidos(depois_de(t, "97\r\n")),
+              "\r\npronto\r\n98\r\n\r\npronto\r\n99\r\n\r\npronto\r\n0\r\npronto\r\n72\r\n\r\npronto\r\n"
+              "100\r\n\r\npronto\r\n113\r\n");
+    encerra(t);
+}
+
 enum class entrada_do_teste { tudo_adiantado, data_devagar, contagem_zero };
 
 struct caso_lento {

@@ -319,6 +319,28 @@ TEST(terminal, terminal_que_desliga_durante_uma_data)
     EXPECT_NE(t.saida_erros.find("teclado do terminal nao pode ser lido"), std::string::npos);
 }
 
+// A terminal whose erase character is disabled (stty erase undef): no
+// byte is the erase character, not even NUL, the disabled value. Ctrl+H
+// still erases, DEL is a key of its own (a bell), NUL is Ctrl+2 (two
+// bells), and the mode is put back with its erase still disabled.
+TEST(teclas_no_campo, sem_caractere_de_apagar)
+{
+    programa_rodando p;
+    auto& t = p.t;
+    termios sem_apagar = modo_do_terminal(t);
+    sem_apagar.c_cc[VERASE] = _POSIX_VDISABLE;
+    ASSERT_EQ(tcsetattr(t.escravo, TCSANOW, &sem_apagar), 0);
+    const termios antes = modo_do_terminal(t);
+    ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "1"));
+    const std::size_t marca = t.saida.size();
+    ASSERT_TRUE(digita(t, std::string("1") + '\0' + "\x7f" "\x08" "01012000"));
+    ASSERT_TRUE(espera_texto(t, relatorio(1, 0), 5000, marca));
+    EXPECT_EQ(t.saida.substr(marca), "1\a\a\a\b \b" + eco("01012000") + relatorio(1, 0));
+    ASSERT_TRUE(digita(t, "q"));
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+}
+
 // A few keys of each family, end to end: what the entry field shows.
 TEST(teclas_no_campo, familias_de_teclas)
 {
