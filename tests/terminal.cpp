@@ -61,7 +61,8 @@ bool cano(int fds[2])
 // its own, makes it the terminal's foreground job and waits for it, so that
 // a stop signal stops it (a group with no parent in the session outside it
 // is orphaned, and the kernel drops its stop signals). It reports each stop
-// on `aviso` and takes 'b' (bg) and 'f' (fg) on `ordens`.
+// on `aviso` and takes 'b' (bg), 'f' (fg) and 'p' (the foreground given
+// back with no SIGCONT) on `ordens`.
 [[noreturn]] void como_shell(const std::string& programa, const opcoes_terminal& opcoes, int aviso,
                              int ordens)
 {
@@ -88,9 +89,9 @@ bool cano(int fds[2])
                 close(ordens);
                 ordens = -1;
             }
-            if (ordem == 'b' || ordem == 'f') {
-                tcsetpgrp(STDIN_FILENO, ordem == 'f' ? p : getpgrp());
-                kill(-p, SIGCONT);
+            if (ordem == 'b' || ordem == 'f' || ordem == 'p') {
+                tcsetpgrp(STDIN_FILENO, ordem == 'b' ? getpgrp() : p);
+                if (ordem != 'p') kill(-p, SIGCONT);
             }
         }
         int estado;
@@ -337,6 +338,11 @@ void em_segundo_plano(terminal_teste& t)
 void em_primeiro_plano(terminal_teste& t)
 {
     if (write(t.ordens, "f", 1) != 1) {}
+}
+
+void a_frente_sem_sigcont(terminal_teste& t)
+{
+    if (write(t.ordens, "p", 1) != 1) {}
 }
 
 bool espera_modo(terminal_teste& t, bool canonico, int ms)

@@ -83,6 +83,9 @@ bool espera_parada(terminal_teste& t, int ms = 10000);
 // group the terminal's background or foreground group and sends it SIGCONT.
 void em_segundo_plano(terminal_teste& t);
 void em_primeiro_plano(terminal_teste& t);
+// The terminal's foreground given back to the program's group with no
+// SIGCONT, as to a job that was never stopped.
+void a_frente_sem_sigcont(terminal_teste& t);
 
 // Waits up to `ms` until the program has read everything typed: nothing
 // waits in the terminal's input queue (out of line mode, where it counts).

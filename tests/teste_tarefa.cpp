@@ -51,6 +51,37 @@ TEST(tarefa, em_segundo_plano_nao_toma_o_terminal)
     EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
 }
 
+// Sent to the background with bg while it waits, with select, for the rest
+// of a key (an ESC, while the terminal's answers are owed): it puts the
+// terminal back for the shell and waits on without reading, so nothing
+// stops it. Given the front again with no SIGCONT of its own, it takes the
+// key mode back by itself before it reads: the date after it is not echoed.
+TEST(tarefa, de_volta_a_frente_sem_sigcont)
+{
+    opcoes_terminal o = como_tarefa();
+    o.ambiente.push_back("TERM=xterm-256color");
+    programa_rodando p(o);
+    auto& t = p.t;
+    ASSERT_TRUE(espera_texto(t, prompt_contagem));
+    const termios antes = modo_do_terminal(t);
+    ASSERT_NO_FATAL_FAILURE(digita_contagem(t, "1"));
+    ASSERT_TRUE(espera_texto(t, "\x1b[c"));  // the queries, which this terminal leaves unanswered
+    ASSERT_TRUE(digita(t, "\x1b"));
+    em_segundo_plano(t);
+    ASSERT_TRUE(espera_modo(t, true));
+    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+    a_frente_sem_sigcont(t);
+    ASSERT_TRUE(espera_modo(t, false));
+    const std::size_t marca = t.saida.size();
+    ASSERT_TRUE(digita(t, "01012000"));
+    ASSERT_TRUE(espera_texto(t, relatorio(1, 0), 10000, marca));
+    EXPECT_EQ(t.saida.find("01012000"), std::string::npos) << "typed keys were echoed";
+    ASSERT_TRUE(digita(t, "q"));
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_EQ(codigo_de_saida(t), 0);
+    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+}
+
 // A process that does nothing but send SIGCONT to `alvo`, a few
 // microseconds apart: back to back, each signal would come in while the
 // handler for the one before still runs, and the program (slower still
