@@ -158,6 +158,19 @@ inicia_terminal() {  # terminal, command file
     zutty) LIBGL_ALWAYS_SOFTWARE=1 zutty -name BissextosReal -geometry 80x24 -quiet \
                -e bash "$comando" >/dev/null 2>&1 & ;;
     esac
+    pid_terminal=$!
+}
+
+# An X server on a display no other server holds: Xvfb picks a free one
+# and writes its number once it takes connections. Sets DISPLAY and
+# pid_xvfb; fails if it does not come up.
+inicia_xvfb() {  # file for the display's number
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3> "$1" >/dev/null 2>&1 &
+    pid_xvfb=$!
+    for _ in $(seq 100); do [ -s "$1" ] && break; sleep 0.1; done
+    [ -s "$1" ] || return 1
+    export DISPLAY=:$(head -n 1 "$1")
+    xdpyinfo >/dev/null 2>&1
 }
 
 janela_de() {  # terminal
@@ -181,12 +194,10 @@ fotografa() {  # window, picture, file to make
 }
 
 falhas=0
-exibicao=97
 for terminal in "${terminais[@]}"; do
-    exibicao=$((exibicao + 1))
-    export DISPLAY=:$exibicao
-    Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    if ! inicia_xvfb "$pasta/$terminal.exibicao"; then
+        echo "$terminal: Xvfb did not start"; falhas=$((falhas + 1)); kill "$pid_xvfb" 2>/dev/null; continue
+    fi
     saida=$pasta/$terminal.codigos
     posicoes=$pasta/$terminal.cursor
     marca=$pasta/$terminal.marca
@@ -210,7 +221,8 @@ EOF
     inicia_terminal "$terminal" "$pasta/$terminal.sh"
     janela=$(janela_de "$terminal")
     if [ -z "$janela" ]; then
-        echo "$terminal: its window did not appear"; falhas=$((falhas + 1)); continue
+        echo "$terminal: its window did not appear"; falhas=$((falhas + 1))
+        kill "$pid_terminal" "$pid_xvfb" 2>/dev/null; wait 2>/dev/null; continue
     fi
     # Focus, asked again until the window has it (a window still being
     # mapped refuses it), so that both pictures show a focused window.
@@ -297,8 +309,8 @@ EOF
         echo "   screen as it was"
     fi
     [ -s "$pasta/$terminal.erros" ] && cat "$pasta/$terminal.erros"
-    kill %% 2>/dev/null
-    pkill -f "Xvfb $DISPLAY" 2>/dev/null
+    kill "$pid_terminal" 2>/dev/null
+    kill "$pid_xvfb" 2>/dev/null
     wait 2>/dev/null
 done
 exit $((falhas > 0))
