@@ -9,8 +9,21 @@
 // the end, on std::exit, on the console's close event (logoff and shutdown
 // events reach only services: an interactive program is ended with its
 // console), on abort() and std::terminate, and on a fault that nothing
-// handles. Records are read in bulk and translated a record at a time
-// (registro_tecla.h); the codes wait in a queue of their own.
+// handles. The console's queue is the user's beyond the program's last
+// key: records are looked at with PeekConsoleInputW, translated a record at
+// a time (registro_tecla.h), and only the records up to the one that makes
+// a key are taken from the queue, so that what was typed after the last
+// key is still there for the program that runs next. The codes wait in a
+// queue of their own.
+//
+// Ctrl+C comes as the console's event when the console still treats it as
+// a signal (wine does, whatever the mode says, and so does a console whose
+// mode another program changed back to processed input): the handler counts
+// it, and getch gives it as the key 3, first of all, from its own count.
+// Writing it back into the console as a record would make, under processed
+// input, another event, and so on for ever. Another program may also change
+// the console's mode while the key mode is held (the mode is the whole
+// console's): before each wait for a record the key mode is set again.
 #include "console_plataforma.h"
 #include "registro_tecla.h"
 
@@ -33,6 +46,8 @@ struct estado_console {
     // The control handler runs on a thread of its own: these two it reads.
     std::atomic<bool> em_modo_tecla{false};
     std::atomic<bool> tratador_instalado{false};
+    std::atomic<int> ctrl_c_pendentes{0};   // Ctrl+C events not yet handed over as the key 3
+    std::atomic<bool> lendo{false};         // getch waits in a read of the console now
     LPTOP_LEVEL_EXCEPTION_FILTER filtro_anterior = nullptr;  // the unhandled-exception filter before ours
     void (*abortar_anterior)(int) = SIG_DFL;                 // SIGABRT's handler before ours
     std::vector<int> fila;                  // codes read and not yet handed over
@@ -48,22 +63,22 @@ void poe_console_de_volta()
     if (g.em_modo_tecla.exchange(false)) SetConsoleMode(g.entrada, g.salvo);
 }
 
-// Ctrl+C reaches the program as an event when the console still treats it
-// as a signal (wine does, whatever the mode says): while the key mode is
-// held it is the key 3, put in the queue as the record a key press makes.
-// The other events end the process: the mode is put back first.
+// While the key mode is held, a Ctrl+C event is the key 3 (see above). The
+// other events end the process: the mode is put back first.
 BOOL WINAPI ao_evento(DWORD evento)
 {
     if (evento == CTRL_C_EVENT && g.em_modo_tecla.load()) {
-        INPUT_RECORD r{};
-        r.EventType = KEY_EVENT;
-        r.Event.KeyEvent.bKeyDown = TRUE;
-        r.Event.KeyEvent.wRepeatCount = 1;
-        r.Event.KeyEvent.wVirtualKeyCode = 'C';
-        r.Event.KeyEvent.uChar.UnicodeChar = 3;
-        r.Event.KeyEvent.dwControlKeyState = LEFT_CTRL_PRESSED;
-        DWORD escritos = 0;
-        WriteConsoleInputW(g.entrada, &r, 1, &escritos);
+        g.ctrl_c_pendentes.fetch_add(1);
+        if (g.lendo.load()) {
+            // A record that is no key, only to end that read: a focus
+            // event, which the reader passes over (wine's console does not
+            // end a read for CancelSynchronousIo; it breaks it).
+            INPUT_RECORD acorda{};
+            acorda.EventType = FOCUS_EVENT;
+            acorda.Event.FocusEvent.bSetFocus = TRUE;
+            DWORD escritos = 0;
+            WriteConsoleInputW(g.entrada, &acorda, 1, &escritos);
+        }
         return TRUE;
     }
     poe_console_de_volta();
@@ -105,42 +120,114 @@ bool entra_modo_tecla()
 
 void sai_modo_tecla() { poe_console_de_volta(); }
 
-// Reads what records wait (at least one) and queues their codes.
-bool le_mais()
+registro_tecla registro_de(const KEY_EVENT_RECORD& e)
 {
-    INPUT_RECORD registros[128];
-    DWORD n = 0;
-    // A blocking read: after a hang-up only a read fails, waits never end.
-    if (!ReadConsoleInputW(g.entrada, registros, DWORD(sizeof registros / sizeof registros[0]), &n)) {
-        g.fechado = true;
-        return false;
-    }
+    registro_tecla r;
+    r.descida = e.bKeyDown != 0;
+    r.repeticoes = e.wRepeatCount;
+    r.tecla_virtual = e.wVirtualKeyCode;
+    r.codigo_varredura = e.wVirtualScanCode;
+    r.unidade = char16_t(e.uChar.UnicodeChar);
+    r.estado = e.dwControlKeyState;
+    return r;
+}
+
+// The codes of a translated record, after those still to hand over.
+void enfileira(const traducao_registro& t)
+{
     if (g.proximo == g.fila.size()) {
         g.fila.clear();
         g.proximo = 0;
     }
+    for (int vez = 0; vez < t.vezes; ++vez) g.fila.insert(g.fila.end(), t.codigos, t.codigos + t.quantos);
+}
+
+// Looks at the records that wait and takes from the queue those up to the
+// first that makes a key, queueing its codes; records that make none
+// (releases, lone modifiers, mouse, focus, menu, size) are taken as they
+// come. 1: a key was queued; 0: nothing waits; -1: the console failed.
+int toma_uma_tecla()
+{
+    INPUT_RECORD registros[128];
+    DWORD n = 0;
+    if (!PeekConsoleInputW(g.entrada, registros, DWORD(sizeof registros / sizeof registros[0]), &n)) return -1;
+    if (n == 0) return 0;
+    char16_t alta = g.alta_pendente;
+    DWORD usados = n;
+    traducao_registro t{};
     for (DWORD k = 0; k < n; ++k) {
-        if (registros[k].EventType != KEY_EVENT) continue;  // mouse, focus, menu, size
-        const KEY_EVENT_RECORD& e = registros[k].Event.KeyEvent;
-        registro_tecla r;
-        r.descida = e.bKeyDown != 0;
-        r.repeticoes = e.wRepeatCount;
-        r.tecla_virtual = e.wVirtualKeyCode;
-        r.codigo_varredura = e.wVirtualScanCode;
-        r.unidade = char16_t(e.uChar.UnicodeChar);
-        r.estado = e.dwControlKeyState;
-        traducao_registro t = traduz_registro(r, g.alta_pendente);
-        g.alta_pendente = t.alta_pendente;
-        for (int vez = 0; vez < t.vezes; ++vez) g.fila.insert(g.fila.end(), t.codigos, t.codigos + t.quantos);
+        if (registros[k].EventType != KEY_EVENT) continue;
+        t = traduz_registro(registro_de(registros[k].Event.KeyEvent), alta);
+        alta = t.alta_pendente;
+        if (t.quantos > 0) {
+            usados = k + 1;
+            break;
+        }
     }
+    DWORD lidos = 0;
+    if (!ReadConsoleInputW(g.entrada, registros, usados, &lidos)) return -1;
+    g.alta_pendente = alta;
+    if (t.quantos == 0) return 0;
+    enfileira(t);
+    return 1;
+}
+
+// Waits for a record, the key mode set again first if another program
+// changed the console's mode. The wait is a read of one record, since
+// after a hang-up only a read fails (a wait on the console never ends);
+// the record read is handled as a look at the queue would. A Ctrl+C event
+// ends the read (the handler writes a focus record for it). false: the
+// read failed.
+bool espera_registro()
+{
+    DWORD modo = 0;
+    if (g.em_modo_tecla.load() && GetConsoleMode(g.entrada, &modo) && modo != g.tecla)
+        SetConsoleMode(g.entrada, g.tecla);
+    INPUT_RECORD r;
+    DWORD n = 0;
+    g.lendo = true;
+    const bool leu = g.ctrl_c_pendentes.load() > 0 || ReadConsoleInputW(g.entrada, &r, 1, &n) != 0;
+    g.lendo = false;
+    if (!leu) return false;
+    if (n == 1 && r.EventType == KEY_EVENT) {
+        const traducao_registro t = traduz_registro(registro_de(r.Event.KeyEvent), g.alta_pendente);
+        g.alta_pendente = t.alta_pendente;
+        enfileira(t);
+    }
+    return true;
+}
+
+// A code already here: what the queue holds first (never a Ctrl+C between
+// the two codes of one key), then a Ctrl+C the handler counted.
+bool codigo_pronto(int& c)
+{
+    if (g.proximo < g.fila.size()) {
+        c = g.fila[g.proximo++];
+        return true;
+    }
+    int n = g.ctrl_c_pendentes.load();
+    while (n > 0 && !g.ctrl_c_pendentes.compare_exchange_weak(n, n - 1)) {}
+    if (n <= 0) return false;
+    c = 3;
     return true;
 }
 
 int proxima_tecla()
 {
-    while (g.proximo == g.fila.size())
-        if (g.fechado || !le_mais()) return -1;
-    return g.fila[g.proximo++];
+    for (;;) {
+        int c;
+        if (codigo_pronto(c)) return c;
+        if (g.fechado) return -1;
+        const int r = toma_uma_tecla();
+        if (r < 0) {
+            g.fechado = true;
+            return -1;
+        }
+        if (r == 0 && !espera_registro()) {
+            g.fechado = true;
+            return -1;
+        }
+    }
 }
 
 // The console is opened before main runs and given back after it ends.
@@ -171,12 +258,7 @@ bool saida_e_terminal()
 
 namespace plataforma {
 
-bool codigo_pronto(int& c)
-{
-    if (g.proximo == g.fila.size()) return false;
-    c = g.fila[g.proximo++];
-    return true;
-}
+bool codigo_pronto(int& c) { return ::codigo_pronto(c); }
 
 bool legivel() { return g.entrada != INVALID_HANDLE_VALUE && !g.fechado; }
 bool entra_modo_tecla() { return ::entra_modo_tecla(); }

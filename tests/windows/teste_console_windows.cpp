@@ -4,9 +4,14 @@
 // hold; and bissextos.exe with its count from a Windows pipe and its keys
 // from the console.
 #include "console.h"
+#include "registro_tecla.h"
 #include "textos_dialogo.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <thread>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -179,6 +184,122 @@ TEST(console_windows, ctrl_c_como_evento)
     EXPECT_EQ(getch(), '7');
 }
 
+std::uint64_t cpu_do_processo_ms()
+{
+    FILETIME criado, fim, nucleo, usuario;
+    GetProcessTimes(GetCurrentProcess(), &criado, &fim, &nucleo, &usuario);
+    auto ms = [](FILETIME f) { return ((std::uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 10000; };
+    return ms(nucleo) + ms(usuario);
+}
+
+// Another program on the same console turns processed input back on in the
+// middle of a date, and then comes a Ctrl+C, as the console's event or as
+// a key record: it is the key 3, once, and the keys after it come as they
+// were typed. Nothing runs while the program waits for a key, and the key
+// mode is set again before the wait.
+TEST(console_windows, modo_mudado_por_outro_programa)
+{
+    for (bool como_evento : {true, false}) {
+        SCOPED_TRACE(como_evento ? "GenerateConsoleCtrlEvent" : "a Ctrl+C key record");
+        FlushConsoleInputBuffer(entrada_do_console());
+        modo_tecla_retido modo;
+        ASSERT_TRUE(modo.retido);
+        DWORD tecla_modo = 0;
+        ASSERT_TRUE(GetConsoleMode(entrada_do_console(), &tecla_modo));
+        ASSERT_NO_FATAL_FAILURE(injeta(digitado("01")));
+        EXPECT_EQ(getch(), '0');
+        EXPECT_EQ(getch(), '1');
+        ASSERT_TRUE(SetConsoleMode(entrada_do_console(), tecla_modo | ENABLE_PROCESSED_INPUT));
+        if (como_evento) {
+            ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+        } else {
+            // its press only: wine raises the event for the release too
+            ASSERT_NO_FATAL_FAILURE(injeta({tecla('C', 3, LEFT_CTRL_PRESSED)}));
+        }
+        const std::uint64_t antes = cpu_do_processo_ms();
+        Sleep(1000);
+        const std::uint64_t cpu = cpu_do_processo_ms() - antes;
+        EXPECT_LT(cpu, 300u) << "busy while nothing was typed";
+        EXPECT_EQ(getch(), 3);
+        std::thread digita_depois([] {
+            Sleep(300);
+            injeta(digitado("2"));
+        });
+        EXPECT_EQ(getch(), '2');  // waits: the key mode is set again first
+        digita_depois.join();
+        DWORD agora = 0;
+        ASSERT_TRUE(GetConsoleMode(entrada_do_console(), &agora));
+        EXPECT_EQ(agora, tecla_modo);
+        ASSERT_NO_FATAL_FAILURE(injeta(digitado("3")));
+        EXPECT_EQ(getch(), '3') << "one 3 for one Ctrl+C";
+    }
+    // and a Ctrl+C that comes while getch waits ends the wait
+    FlushConsoleInputBuffer(entrada_do_console());
+    modo_tecla_retido modo;
+    std::thread ctrl_c_depois([] {
+        Sleep(300);
+        GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    });
+    EXPECT_EQ(getch(), 3);
+    ctrl_c_depois.join();
+}
+
+// A long stream of every kind of record, as a busy console gives it: the
+// codes come out exactly as the translator gives them, record by record,
+// whatever the reads' sizes.
+TEST(console_windows, cem_mil_registros_exatos)
+{
+    FlushConsoleInputBuffer(entrada_do_console());
+    std::mt19937 gerador(11);
+    const WORD teclas[] = {'0', '7', 'A', 'Z', VK_UP, VK_F1, VK_F12, VK_SHIFT, VK_CONTROL, VK_MENU, VK_HOME,
+                           VK_NUMPAD4, VK_RETURN, VK_BACK, VK_TAB, VK_ESCAPE, VK_DELETE};
+    const DWORD estados[] = {0, SHIFT_PRESSED, LEFT_CTRL_PRESSED, LEFT_ALT_PRESSED, ENHANCED_KEY,
+                             RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED, NUMLOCK_ON};
+    modo_tecla_retido modo;
+    ASSERT_TRUE(modo.retido);
+    char16_t alta = 0;
+    long registros = 0;
+    while (registros < 100000) {
+        std::vector<INPUT_RECORD> lote;
+        std::vector<int> esperados;
+        for (int k = 0; k < 500; ++k) {
+            INPUT_RECORD r{};
+            const unsigned sorte = gerador() % 20;
+            if (sorte == 0) {
+                r.EventType = MOUSE_EVENT;
+            } else if (sorte == 1) {
+                r.EventType = FOCUS_EVENT;
+            } else if (sorte == 2) {
+                r.EventType = WINDOW_BUFFER_SIZE_EVENT;
+            } else {
+                const WORD vk = teclas[gerador() % (sizeof teclas / sizeof teclas[0])];
+                wchar_t c = 0;
+                if (vk >= '0' && vk <= 'Z') c = vk >= 'A' ? wchar_t(vk + 32) : wchar_t(vk);
+                if (sorte == 3) c = wchar_t(0xd800 + gerador() % 0x400);  // a surrogate half, alone or paired
+                if (sorte == 4) c = wchar_t(0xdc00 + gerador() % 0x400);
+                r = tecla(vk, c, estados[gerador() % (sizeof estados / sizeof estados[0])], gerador() % 3 != 0,
+                          WORD(1 + gerador() % 2));
+                registro_tecla rt;
+                rt.descida = r.Event.KeyEvent.bKeyDown != 0;
+                rt.repeticoes = r.Event.KeyEvent.wRepeatCount;
+                rt.tecla_virtual = r.Event.KeyEvent.wVirtualKeyCode;
+                rt.codigo_varredura = r.Event.KeyEvent.wVirtualScanCode;
+                rt.unidade = char16_t(r.Event.KeyEvent.uChar.UnicodeChar);
+                rt.estado = r.Event.KeyEvent.dwControlKeyState;
+                const traducao_registro t = traduz_registro(rt, alta);
+                alta = t.alta_pendente;
+                for (int vez = 0; vez < t.vezes; ++vez) esperados.insert(esperados.end(), t.codigos, t.codigos + t.quantos);
+            }
+            lote.push_back(r);
+        }
+        registros += long(lote.size());
+        ASSERT_NO_FATAL_FAILURE(injeta(lote));
+        std::vector<int> lidos;
+        for (std::size_t k = 0; k < esperados.size(); ++k) lidos.push_back(getch());
+        ASSERT_EQ(lidos, esperados) << "after " << registros << " records";
+    }
+}
+
 // Starts a program of this build on this console and waits for its end.
 DWORD roda(std::wstring linha)
 {
@@ -214,51 +335,108 @@ TEST(console_windows, queda_devolve_o_modo)
     }
 }
 
-std::string le_tudo(HANDLE h)
-{
-    std::string s;
-    char buf[4096];
-    DWORD n = 0;
-    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) s.append(buf, n);
-    return s;
-}
+// bissextos.exe on this console, its count from a Windows pipe (a pipe on
+// the Linux side would never reach wine's console input) and its output to
+// another.
+struct bissextos_no_console {
+    PROCESS_INFORMATION processo{};
+    HANDLE saida = nullptr;
+    std::string lido;
 
-// The count from a Windows pipe, the dates from the console: a pipe on the
-// Linux side would never reach wine's console input.
+    explicit bissextos_no_console(const char* contagem)
+    {
+        SECURITY_ATTRIBUTES herdavel{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        HANDLE entrada_le, entrada_escreve, saida_escreve;
+        if (!CreatePipe(&entrada_le, &entrada_escreve, &herdavel, 0)) return;
+        if (!CreatePipe(&saida, &saida_escreve, &herdavel, 0)) return;
+        SetHandleInformation(entrada_escreve, HANDLE_FLAG_INHERIT, 0);
+        SetHandleInformation(saida, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOW inicio{};
+        inicio.cb = sizeof inicio;
+        inicio.dwFlags = STARTF_USESTDHANDLES;
+        inicio.hStdInput = entrada_le;
+        inicio.hStdOutput = saida_escreve;
+        inicio.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        std::wstring linha = BISSEXTOS_EXE_W;
+        CreateProcessW(nullptr, linha.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &inicio, &processo);
+        CloseHandle(entrada_le);
+        CloseHandle(saida_escreve);
+        DWORD escritos = 0;
+        WriteFile(entrada_escreve, contagem, DWORD(strlen(contagem)), &escritos, nullptr);
+        CloseHandle(entrada_escreve);
+    }
+    ~bissextos_no_console()
+    {
+        if (processo.hProcess) {
+            TerminateProcess(processo.hProcess, 99);
+            CloseHandle(processo.hProcess);
+            CloseHandle(processo.hThread);
+        }
+        if (saida) CloseHandle(saida);
+    }
+    // Its output to the pipe's end, and its exit code once it has ended.
+    DWORD fim()
+    {
+        char buf[4096];
+        DWORD n = 0;
+        while (ReadFile(saida, buf, sizeof buf, &n, nullptr) && n > 0) lido.append(buf, n);
+        if (WaitForSingleObject(processo.hProcess, 30000) != WAIT_OBJECT_0) return DWORD(-1);
+        DWORD codigo = 99;
+        GetExitCodeProcess(processo.hProcess, &codigo);
+        return codigo;
+    }
+};
+
 TEST(console_windows, contagem_de_um_pipe_e_teclas_do_console)
 {
     FlushConsoleInputBuffer(entrada_do_console());
-    SECURITY_ATTRIBUTES herdavel{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE entrada_le, entrada_escreve, saida_le, saida_escreve;
-    ASSERT_TRUE(CreatePipe(&entrada_le, &entrada_escreve, &herdavel, 0));
-    ASSERT_TRUE(CreatePipe(&saida_le, &saida_escreve, &herdavel, 0));
-    SetHandleInformation(entrada_escreve, HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(saida_le, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW inicio{};
-    inicio.cb = sizeof inicio;
-    inicio.dwFlags = STARTF_USESTDHANDLES;
-    inicio.hStdInput = entrada_le;
-    inicio.hStdOutput = saida_escreve;
-    inicio.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    std::wstring linha = BISSEXTOS_EXE_W;
-    PROCESS_INFORMATION processo{};
-    ASSERT_TRUE(CreateProcessW(nullptr, linha.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &inicio, &processo));
-    CloseHandle(entrada_le);
-    CloseHandle(saida_escreve);
-    DWORD escritos = 0;
-    ASSERT_TRUE(WriteFile(entrada_escreve, "1\r\n", 3, &escritos, nullptr));
-    CloseHandle(entrada_escreve);
+    bissextos_no_console b("1\r\n");
+    ASSERT_TRUE(b.processo.hProcess);
     ASSERT_NO_FATAL_FAILURE(injeta(digitado("31022000" "29022000" "x")));
-    std::string saida = le_tudo(saida_le);
-    CloseHandle(saida_le);
-    ASSERT_EQ(WaitForSingleObject(processo.hProcess, 30000), WAIT_OBJECT_0);
-    DWORD codigo = 99;
-    GetExitCodeProcess(processo.hProcess, &codigo);
-    CloseHandle(processo.hProcess);
-    CloseHandle(processo.hThread);
-    EXPECT_EQ(codigo, 0u);
-    EXPECT_EQ(saida, na_tela(texto_contagem + texto_data(1) + texto_eco("31022000") + texto_data(1) +
-                             texto_eco("29022000") + texto_relatorio(1, 0)));
+    EXPECT_EQ(b.fim(), 0u);
+    EXPECT_EQ(b.lido, na_tela(texto_contagem + texto_data(1) + texto_eco("31022000") + texto_data(1) +
+                              texto_eco("29022000") + texto_relatorio(1, 0)));
+}
+
+// What the user typed after the program's last key (the next command) is
+// still in the console's queue when the program ends, for the program that
+// runs next: typed with the date, or after the report.
+TEST(console_windows, teclas_depois_da_ultima_ficam_no_console)
+{
+    for (bool com_a_data : {true, false}) {
+        SCOPED_TRACE(com_a_data ? "typed with the date" : "typed after the report");
+        FlushConsoleInputBuffer(entrada_do_console());
+        bissextos_no_console b("1\r\n");
+        ASSERT_TRUE(b.processo.hProcess);
+        if (com_a_data) {
+            ASSERT_NO_FATAL_FAILURE(injeta(digitado("01012000" "x" "dir\r")));
+        } else {
+            // Its output to a pipe waits in its buffer until the end: the
+            // date is taken once only the last digit's release is left.
+            ASSERT_NO_FATAL_FAILURE(injeta(digitado("01012000")));
+            DWORD na_fila = 0;
+            for (int vez = 0; vez < 3000; ++vez) {
+                if (GetNumberOfConsoleInputEvents(entrada_do_console(), &na_fila) && na_fila <= 1) break;
+                Sleep(10);
+            }
+            ASSERT_LE(na_fila, 1u);
+            Sleep(100);
+            ASSERT_NO_FATAL_FAILURE(injeta(digitado("x" "dir\r")));
+        }
+        EXPECT_EQ(b.fim(), 0u);
+        std::vector<INPUT_RECORD> resto(64);
+        DWORD n = 0;
+        ASSERT_TRUE(PeekConsoleInputW(entrada_do_console(), resto.data(), DWORD(resto.size()), &n));
+        resto.resize(n);
+        // the last key's release (x's), then the 4 keys of dir and Enter
+        // with their releases
+        std::string descidas;
+        for (const INPUT_RECORD& r : resto)
+            if (r.EventType == KEY_EVENT && r.Event.KeyEvent.bKeyDown) descidas += char(r.Event.KeyEvent.uChar.UnicodeChar);
+        EXPECT_EQ(descidas, "dir\r");
+        EXPECT_EQ(n, 9u);
+        FlushConsoleInputBuffer(entrada_do_console());
+    }
 }
 
 } // namespace
