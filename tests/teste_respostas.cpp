@@ -44,6 +44,31 @@ void termina_com_a_data(terminal_teste& t, const termios& antes, std::size_t mar
     EXPECT_EQ(entrada_pendente(t), "");
 }
 
+// xterm's answers with its level told as `nivel` (its CSI > 4 ; n m).
+std::string xterm_com_nivel(const std::string& nivel)
+{
+    std::string r = resposta_xterm;
+    r.replace(r.find("\x1b[>4;0m"), 7, nivel);
+    return r;
+}
+
+// Plays xterm through the queries and the mark after level 2, with its
+// answers as `resposta` and the mark's as `atributos`; then the date, and
+// the end puts the level back as `devolvido`.
+void com_o_nivel_2_ate_o_fim(const std::string& resposta, const std::string& atributos,
+                             const std::string& devolvido)
+{
+    programa_rodando p(com_termo("xterm-256color"));
+    auto& t = p.t;
+    termios antes;
+    ASSERT_NO_FATAL_FAILURE(ate_as_consultas(t, antes));
+    const std::size_t marca = t.saida.size();
+    ASSERT_TRUE(digita(t, resposta));
+    ASSERT_TRUE(espera_texto(t, nivel_2, 5000, marca));
+    ASSERT_TRUE(digita(t, atributos));
+    ASSERT_NO_FATAL_FAILURE(termina_com_a_data(t, antes, marca, devolve_nivel(devolvido)));
+}
+
 // A device-attributes answer already waiting before the queries (a shell
 // prompt's query answered late) is nobody's answer to us: no mode is taken
 // before the queries, the level put back is the one the queries' answer
@@ -59,9 +84,7 @@ TEST(respostas_estranhas, antigas_nao_contam)
         ASSERT_TRUE(espera_texto(t, consultas));
         EXPECT_EQ(t.saida.find("\x1b[>4"), std::string::npos) << "a level set before the queries";
         std::size_t marca = t.saida.size();
-        std::string resposta = resposta_xterm;
-        resposta.replace(resposta.find(">4;0m"), 5, ">4;1m");
-        ASSERT_TRUE(digita(t, resposta));
+        ASSERT_TRUE(digita(t, xterm_com_nivel("\x1b[>4;1m")));
         ASSERT_TRUE(espera_texto(t, nivel_2, 5000, marca));
         ASSERT_TRUE(digita(t, atributos_xterm));
         ASSERT_NO_FATAL_FAILURE(termina_com_a_data(t, antes, marca, devolve_nivel("1")));
@@ -261,17 +284,8 @@ TEST(respostas_estranhas, em_8_bits)
             for (std::size_t p; (p = s.find("\x1b[")) != std::string::npos;) s.replace(p, 2, csi);
             return s;
         };
-        programa_rodando p(com_termo("xterm-256color"));
-        auto& t = p.t;
-        termios antes;
-        ASSERT_NO_FATAL_FAILURE(ate_as_consultas(t, antes));
-        const std::size_t marca = t.saida.size();
-        std::string resposta = resposta_xterm;
-        resposta.replace(resposta.find(">4;0m"), 5, ">4;1m");
-        ASSERT_TRUE(digita(t, de_8_bits(resposta)));
-        ASSERT_TRUE(espera_texto(t, nivel_2, 5000, marca));
-        ASSERT_TRUE(digita(t, de_8_bits(atributos_xterm)));
-        ASSERT_NO_FATAL_FAILURE(termina_com_a_data(t, antes, marca, devolve_nivel("1")));
+        ASSERT_NO_FATAL_FAILURE(
+            com_o_nivel_2_ate_o_fim(de_8_bits(xterm_com_nivel("\x1b[>4;1m")), de_8_bits(atributos_xterm), "1"));
     }
 }
 
@@ -286,17 +300,7 @@ TEST(respostas_estranhas, nivel_devolvido_como_informado)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.informado.substr(1));
-        programa_rodando p(com_termo("xterm-256color"));
-        auto& t = p.t;
-        termios antes;
-        ASSERT_NO_FATAL_FAILURE(ate_as_consultas(t, antes));
-        const std::size_t marca = t.saida.size();
-        std::string resposta = resposta_xterm;
-        resposta.replace(resposta.find("\x1b[>4;0m"), 7, c.informado);
-        ASSERT_TRUE(digita(t, resposta));
-        ASSERT_TRUE(espera_texto(t, nivel_2, 5000, marca));
-        ASSERT_TRUE(digita(t, atributos_xterm));
-        ASSERT_NO_FATAL_FAILURE(termina_com_a_data(t, antes, marca, devolve_nivel(c.devolvido)));
+        ASSERT_NO_FATAL_FAILURE(com_o_nivel_2_ate_o_fim(xterm_com_nivel(c.informado), atributos_xterm, c.devolvido));
     }
 }
 
