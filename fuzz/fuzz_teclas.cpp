@@ -2,8 +2,9 @@
 // undefined behaviour, it checks that every call makes progress, that
 // nothing waits once the window is full or the time is up, that every key
 // is well formed, and that without waits the codes do not depend on where
-// the bytes were cut.
+// the bytes were cut; and that the end's wait for answers keeps the keys.
 #include "alimenta.h"
+#include "fila_bytes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +17,39 @@ namespace {
 {
     std::fprintf(stderr, "%s: %s\n", onde, falha.c_str());
     std::abort();
+}
+
+// The end's wait over the same bytes in the same pieces, on a terminal
+// that owes its answers: it ends, it only ever takes whole runs out (what
+// stays is the bytes in their order, less some), and it never reaches past
+// what it was given.
+void fim_sobre(const std::string& bytes, const std::vector<std::size_t>& cortes, unsigned char apagar)
+{
+    static fila_bytes f;
+    f = fila_bytes{};
+    estado_modos e;
+    e.pede = true;
+    modos_ao_esperar(e, 0);
+    std::size_t pos = 0, de = 0;
+    pendencia pendente = pendencia::nenhuma;
+    std::vector<std::size_t> ate = cortes;
+    ate.push_back(bytes.size());
+    long long ms = 1;
+    for (std::size_t c : ate) {
+        c = std::min(std::max(c, de), bytes.size());
+        if (c - de > fila_livre(f)) c = de + fila_livre(f);
+        unsigned char* onde = fila_prepara_leitura(f);
+        bytes.copy(reinterpret_cast<char*>(onde), c - de, de);
+        fila_chegaram(f, c - de, ms++);
+        de = c;
+        tira_respostas(f, pos, pendente, apagar, e, ms);
+        if (f.ini + pos > f.fim) quebrou("the end's wait", "its position past the bytes");
+    }
+    const std::string resta(reinterpret_cast<const char*>(f.buf + f.ini), f.fim - f.ini);
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < de && j < resta.size(); ++i)
+        if (bytes[i] == resta[j]) ++j;
+    if (j != resta.size()) quebrou("the end's wait", "what stays is not the bytes in their order");
 }
 
 } // namespace
@@ -45,5 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
     // waited is an Escape), but every promise still holds.
     resultado_alimentacao com_tempo = alimenta(bytes, cortes, apagar, esperas);
     if (!com_tempo.falha.empty()) quebrou("with waits", com_tempo.falha);
+
+    fim_sobre(bytes, cortes, apagar);
     return 0;
 }

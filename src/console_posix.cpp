@@ -21,6 +21,7 @@
 // the first wait for a key finds nothing waiting, when an answer arrives
 // among the keys (the decoder points them out) and on every way back.
 #include "console_plataforma.h"
+#include "fila_bytes.h"
 #include "modos_teclado.h"
 #include "teclas.h"
 
@@ -64,15 +65,6 @@ bool sinal_de_parada(int sinal) { return sinal == SIGTSTP || sinal == SIGTTIN ||
 // changes them only with every handled signal blocked, and a handler runs
 // with all signals blocked, so no handler ever sees the flags say one thing
 // and the terminal another.
-// When bytes came: those before `ate` (counted from the first byte ever
-// read) by `ms`. The wait for the rest of a key counts from the arrival of
-// its first byte.
-struct chegada {
-    unsigned long long ate;
-    long long ms;
-};
-constexpr int maximo_chegadas = 64;
-
 // A request being written: the bytes not yet taken by the terminal.
 struct escrita {
     const char* bytes = nullptr;
@@ -87,12 +79,7 @@ struct estado_console {
     volatile sig_atomic_t quer_modo_tecla = 0;   // a hold or a getch is on
     volatile sig_atomic_t em_modo_tecla = 0;     // the terminal is in our key mode
     unsigned char apagar = 0;                    // the erase character of the saved mode
-    unsigned char buf[4 * janela_decodificador];
-    std::size_t ini = 0, fim = 0;                // bytes read and not yet decoded
-    unsigned long long base = 0;                 // bytes read before buf[0]
-    chegada chegadas[maximo_chegadas] = {};      // of the bytes not yet decoded, oldest first
-    int n_chegadas = 0;
-    long long ultima_leitura_ms = 0;
+    fila_bytes fila;                             // bytes read and not yet decoded, with their arrivals
     int segundo = -1;                            // second code of a two-code key
     pendencia pendente = pendencia::nenhuma;     // what the bytes so far leave open
     bool fechado = false;                        // read gave end of file or failed
@@ -108,7 +95,6 @@ struct estado_console {
     // a handler.
     estado_modos modos;
 };
-static_assert(sizeof(estado_console::buf) >= janela_decodificador);
 
 estado_console g;
 
@@ -384,62 +370,20 @@ bool bytes_esperam()
     return k > 0;
 }
 
-// When the first byte not yet decoded came; with none, the last read.
-long long chegada_da_frente()
-{
-    return g.ini < g.fim && g.n_chegadas > 0 ? g.chegadas[0].ms : g.ultima_leitura_ms;
-}
-
 int ms_desde(long long desde, long long agora)
 {
     const long long ms = agora - desde;
     return ms < 0 ? 0 : ms > INT_MAX ? INT_MAX : int(ms);
 }
 
-// The bytes at the front are decoded: the arrivals they used go.
-void consome(std::size_t k)
-{
-    g.ini += k;
-    int fora = 0;
-    while (fora < g.n_chegadas && g.chegadas[fora].ate <= g.base + g.ini) ++fora;
-    if (fora == 0) return;
-    std::memmove(g.chegadas, g.chegadas + fora, std::size_t(g.n_chegadas - fora) * sizeof g.chegadas[0]);
-    g.n_chegadas -= fora;
-}
-
-// The bytes from `pos` to `pos + k` taken out of the buffer, those after
-// them moved down (only the end's wait does this, for the answers among
-// the keys that stay).
-void tira(std::size_t pos, std::size_t k)
-{
-    std::memmove(g.buf + pos, g.buf + pos + k, g.fim - pos - k);
-    g.fim -= k;
-    const unsigned long long de = g.base + pos;
-    for (int i = 0; i < g.n_chegadas; ++i) {
-        chegada& c = g.chegadas[i];
-        if (c.ate > de) c.ate = c.ate - de > k ? c.ate - k : de;
-    }
-}
-
-// Reads all the bytes that are waiting (at least one) onto the buffer.
+// Reads all the bytes that are waiting (at least one) onto the queue.
 bool le_mais()
 {
-    if (g.ini > 0) {
-        std::memmove(g.buf, g.buf + g.ini, g.fim - g.ini);
-        g.fim -= g.ini;
-        g.base += g.ini;
-        g.ini = 0;
-    }
+    unsigned char* onde = fila_prepara_leitura(g.fila);
     for (;;) {
-        ssize_t k = read(g.fd, g.buf + g.fim, sizeof g.buf - g.fim);
+        ssize_t k = read(g.fd, onde, fila_livre(g.fila));
         if (k > 0) {
-            g.fim += std::size_t(k);
-            g.ultima_leitura_ms = agora_ms();
-            const chegada c{g.base + g.fim, g.ultima_leitura_ms};
-            // Past the last slot the newest bytes join the last arrival:
-            // they are only taken for older than they are.
-            if (g.n_chegadas < maximo_chegadas) g.chegadas[g.n_chegadas++] = c;
-            else g.chegadas[maximo_chegadas - 1].ate = c.ate;
+            fila_chegaram(g.fila, std::size_t(k), agora_ms());
             return true;
         }
         if (k < 0 && errno == EINTR) continue;
@@ -464,31 +408,20 @@ void trata_resposta(const leitura_tecla& r, const unsigned char* bytes, bool tom
 // among them stay, in order, for a later getch. No mode is taken now.
 void espera_respostas()
 {
-    std::size_t pos = g.ini;
+    std::size_t pos = 0;
     pendencia pendente = g.pendente;
     for (;;) {
-        if (pos < g.fim) {
-            const modos_teclado m = modos_do_decodificador(g.modos, agora_ms(), 0);
-            leitura_tecla r = decodifica_tecla(g.buf + pos, g.fim - pos, 0, g.apagar, pendente, m);
-            if (r.tipo != tipo_leitura::falta) {
-                pendente = r.pendente;
-                if (r.resposta == resposta_terminal::nenhuma) {
-                    pos += r.consumidos;
-                    continue;
-                }
-                trata_resposta(r, g.buf + pos, false);
-                tira(pos, r.consumidos);
-                continue;
-            }
+        {
+            sinais_bloqueados bloqueio;
+            if (tira_respostas(g.fila, pos, pendente, g.apagar, g.modos, agora_ms()) &&
+                modos_espera_restante_ms(g.modos, agora_ms()) <= 0)
+                return;
         }
         const int resta = modos_espera_restante_ms(g.modos, agora_ms());
-        if (resta <= 0 || g.fim == sizeof g.buf) return;
+        if (resta <= 0 || fila_livre(g.fila) == 0) return;
         const int k = espera_bytes(resta);
         if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) return;
-        const std::size_t adiante = pos - g.ini;
-        if (!le_mais()) return;
-        pos = g.ini + adiante;
+        if (k <= 0 || !le_mais()) return;
     }
 }
 
@@ -517,10 +450,10 @@ int proxima_tecla()
         // First as if no time had passed: what does not hang on the time.
         // The wait for a key still arriving counts from its first byte.
         const long long agora = agora_ms();
-        const int esperado = ms_desde(chegada_da_frente(), agora);
+        const int esperado = ms_desde(fila_chegada_da_frente(g.fila), agora);
         const modos_teclado modos = modos_do_decodificador(g.modos, agora, esperado);
         auto decodifica = [&](int ms) {
-            return decodifica_tecla(g.buf + g.ini, g.fim - g.ini, ms, g.apagar, g.pendente, modos);
+            return decodifica_tecla(g.fila.buf + g.fila.ini, g.fila.fim - g.fila.ini, ms, g.apagar, g.pendente, modos);
         };
         leitura_tecla r = decodifica(0);
         if (r.tipo == tipo_leitura::falta && r.espera_ms >= 0) {
@@ -545,9 +478,9 @@ int proxima_tecla()
         }
         g.pendente = r.pendente;
         if (r.tipo != tipo_leitura::falta) {
-            const unsigned char* bytes = g.buf + g.ini;
+            const unsigned char* bytes = g.fila.buf + g.fila.ini;
             if (r.resposta != resposta_terminal::nenhuma) trata_resposta(r, bytes, true);
-            consome(r.consumidos);
+            fila_consome(g.fila, r.consumidos);
             if (r.tipo == tipo_leitura::nada) continue;
             if (r.quantos == 2) g.segundo = r.codigos[1];
             return r.codigos[0];

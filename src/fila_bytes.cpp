@@ -1,0 +1,77 @@
+#include "fila_bytes.h"
+
+#include <cstring>
+
+namespace {
+
+// The bytes at buf[pos, pos + k) taken out, those after them moved down,
+// and the arrivals with them.
+void tira(fila_bytes& f, std::size_t pos, std::size_t k)
+{
+    std::memmove(f.buf + pos, f.buf + pos + k, f.fim - pos - k);
+    f.fim -= k;
+    const unsigned long long de = f.base + pos;
+    for (int i = 0; i < f.n_chegadas; ++i) {
+        chegada& c = f.chegadas[i];
+        if (c.ate > de) c.ate = c.ate - de > k ? c.ate - k : de;
+    }
+}
+
+} // namespace
+
+unsigned char* fila_prepara_leitura(fila_bytes& f)
+{
+    if (f.ini > 0) {
+        std::memmove(f.buf, f.buf + f.ini, f.fim - f.ini);
+        f.fim -= f.ini;
+        f.base += f.ini;
+        f.ini = 0;
+    }
+    return f.buf + f.fim;
+}
+
+void fila_chegaram(fila_bytes& f, std::size_t k, long long agora_ms)
+{
+    f.fim += k;
+    f.ultima_chegada_ms = agora_ms;
+    const chegada c{f.base + f.fim, agora_ms};
+    // Past the last slot the newest bytes join the last arrival: they are
+    // only taken for older than they are.
+    if (f.n_chegadas < maximo_chegadas) f.chegadas[f.n_chegadas++] = c;
+    else f.chegadas[maximo_chegadas - 1].ate = c.ate;
+}
+
+void fila_consome(fila_bytes& f, std::size_t k)
+{
+    f.ini += k;
+    int fora = 0;
+    while (fora < f.n_chegadas && f.chegadas[fora].ate <= f.base + f.ini) ++fora;
+    if (fora == 0) return;
+    std::memmove(f.chegadas, f.chegadas + fora, std::size_t(f.n_chegadas - fora) * sizeof f.chegadas[0]);
+    f.n_chegadas -= fora;
+}
+
+long long fila_chegada_da_frente(const fila_bytes& f)
+{
+    return f.ini < f.fim && f.n_chegadas > 0 ? f.chegadas[0].ms : f.ultima_chegada_ms;
+}
+
+bool tira_respostas(fila_bytes& f, std::size_t& pos, pendencia& pendente, unsigned char apagar, estado_modos& e,
+                    long long agora_ms)
+{
+    while (f.ini + pos < f.fim) {
+        const std::size_t em = f.ini + pos;
+        const modos_teclado m = modos_do_decodificador(e, agora_ms, 0);
+        const leitura_tecla r = decodifica_tecla(f.buf + em, f.fim - em, 0, apagar, pendente, m);
+        if (r.tipo == tipo_leitura::falta) return false;
+        pendente = r.pendente;
+        if (r.resposta == resposta_terminal::nenhuma) {
+            pos += r.consumidos;
+            continue;
+        }
+        const resposta_lida lida{r.resposta, r.valor, f.buf + em, r.consumidos};
+        modos_na_resposta(e, lida, false, agora_ms);
+        tira(f, em, r.consumidos);
+    }
+    return true;
+}
