@@ -1,5 +1,6 @@
 #include "fila_bytes.h"
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -54,6 +55,12 @@ void fila_consome(fila_bytes& f, std::size_t k)
 long long fila_chegada_da_frente(const fila_bytes& f)
 {
     return f.ini < f.fim && f.n_chegadas > 0 ? f.chegadas[0].ms : f.ultima_chegada_ms;
+}
+
+int fila_esperado_ms(const fila_bytes& f, long long agora_ms)
+{
+    const long long ms = agora_ms - fila_chegada_da_frente(f);
+    return ms < 0 ? 0 : ms > INT_MAX ? INT_MAX : int(ms);
 }
 
 bool tira_respostas(fila_bytes& f, std::size_t& pos, pendencia& pendente, unsigned char apagar, estado_modos& e,

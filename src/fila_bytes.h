@@ -44,6 +44,8 @@ void fila_consome(fila_bytes& f, std::size_t k);
 
 // When the first byte not yet decoded came; with none, the last arrival.
 long long fila_chegada_da_frente(const fila_bytes& f);
+// How long, at `agora_ms`, that byte has waited.
+int fila_esperado_ms(const fila_bytes& f, long long agora_ms);
 
 // The end's wait, one step: from `pos` (an offset from the front, kept
 // between calls with `pendente`), every answer the decoder names is told to

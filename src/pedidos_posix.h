@@ -1,0 +1,20 @@
+// The requests to a POSIX terminal (the keyboard modes' bytes that
+// modos_teclado.h gives), written on a descriptor of their own that never
+// blocks. Internal to the POSIX console.
+#pragma once
+
+#include "modos_teclado.h"
+
+// The monotonic clock, in milliseconds.
+long long agora_ms();
+
+// The descriptor for requests (-1: none, and nothing is asked), and its end.
+void abre_pedidos(int fd);
+bool pedidos_abertos();
+void fecha_pedidos();
+
+// Writes a request to the terminal, after whatever request a handler found
+// half written; safe inside a handler. A handler waits at most 150 ms for a
+// terminal that takes nothing; the main flow, which writes with the handled
+// signals blocked, lets them in while it waits.
+void escreve_no_terminal(const pedido_terminal& pedido);
