@@ -1,8 +1,9 @@
 // The key reader on the terminal. This module alone touches the terminal:
-// it opens /dev/tty before main runs, puts the terminal in key mode (no
-// echo, no line editing, no signal keys) while keys are read, and always
-// puts back the mode it found, at the end, on std::exit and on the signals
-// that end or stop the process.
+// it opens it before main runs (/dev/tty on POSIX, CONIN$ on Windows),
+// puts it in key mode (no echo, no line editing, no signal keys) while keys
+// are read, and always puts back the mode it found: at the end, on
+// std::exit, and on the signals (POSIX) or console events (Windows) that
+// end or stop the process.
 #pragma once
 
 // Waits for the next key and returns its code (see teclas.h for the codes);

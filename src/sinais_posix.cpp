@@ -13,7 +13,9 @@ namespace {
 // Every signal whose default ends the process puts the terminal back
 // first, then does what it did before: not a list of the usual ones, which
 // would miss some (SIGIO, SIGPWR, the real-time signals...), but every
-// signal number the system takes, up to this one, save those below.
+// signal number the system takes, up to this one, save those below. 128
+// is enough everywhere: Linux has 64 signals, macOS, OpenBSD and NetBSD 32
+// or 64, FreeBSD 128 (NSIG, which would say so, is not POSIX).
 constexpr int maior_sinal = 128;
 
 // Signals whose default is to do nothing, or to go on: left alone, or a

@@ -4,8 +4,11 @@
 // that character's code; a key without one (arrows, F-keys, Alt with a key)
 // gives 0 and then a second code. What each key gives is data: the rows of
 // teclas_linhas.h, and here the tables from the final byte or number of a
-// sequence to its key. The code below only walks the ECMA-48 grammar to
-// find which row and which modifiers a run of bytes names.
+// sequence to its key. The code below walks the ECMA-48 grammar to find
+// which row and which modifiers a run of bytes names; besides, it checks
+// UTF-8 (a malformed byte is a key of its own), passes control strings
+// (OSC, DCS, APC...) and reports (mouse, focus, paste) over whole, and names
+// the terminal's answers to the console's queries.
 #include "teclas.h"
 #include "teclas_linhas.h"
 
@@ -57,7 +60,9 @@ constexpr auto csi_letras = monta<128>(regras_csi);
 
 // st without its keypad-transmit modes: ESC [ X with no number, and ESC [ 2 X.
 // (With a number, ESC [ 1 ; m P is still F1 with modifiers; and under
-// kitty's protocol a bare ESC [ P is kitty's F1.)
+// kitty's protocol a bare ESC [ P is kitty's F1.) A bare ESC [ M is st's
+// Ctrl+Delete. It is also how an X10 mouse report starts, but the program never turns mouse
+// reporting on, and reading it as one would swallow the next three keys.
 constexpr regra regras_st_sem_numero[] = {
     {'P', {DELETE}}, {'K', {FIM, SHIFT}}, {'J', {FIM, CTRL}}, {'L', {INSERT, CTRL}}, {'M', {DELETE, CTRL}},
 };
@@ -372,10 +377,7 @@ analise f_do_linux(const entrada& e, std::size_t pos, analise alt_colchete)
 }
 
 // ESC [ ... : a control sequence. One that is not finished within its wait
-// was Alt+[ after all, and what came after it is read again as keys. (A
-// bare ESC [ M is st's Ctrl+Delete, read by the table of st's forms. It is
-// also how an X10 mouse report starts, but the program never turns mouse
-// reporting on, and reading it as one would swallow the next three keys.)
+// was Alt+[ after all, and what came after it is read again as keys.
 analise csi(const entrada& e, std::size_t pos)
 {
     const std::size_t q = pos + 2;
