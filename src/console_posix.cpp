@@ -44,7 +44,7 @@ namespace {
 // changes them only with every handled signal blocked, and a handler runs
 // with all signals blocked, so no handler ever sees the flags say one thing
 // and the terminal another.
-struct estado_console {
+struct estado_terminal {
     int fd = -1;                                 // /dev/tty, never 0, 1 or 2; or -1
     termios salvo{};                             // the mode to put back
     termios tecla{};                             // the key mode
@@ -62,25 +62,25 @@ struct estado_console {
     estado_modos modos;
 };
 
-estado_console g;
+estado_terminal terminal;
 
-bool em_primeiro_plano() { return tcgetpgrp(g.fd) == getpgrp(); }
+bool em_primeiro_plano() { return tcgetpgrp(terminal.fd) == getpgrp(); }
 
 // Reads the terminal's mode as it is now and derives the key mode from it.
-bool le_modos()
+bool deriva_modo_tecla()
 {
-    if (!le_modo(g.fd, g.salvo)) return false;
-    g.apagar = apagar_de(g.salvo);
-    g.tecla = modo_tecla_de(g.salvo);
+    if (!le_modo(terminal.fd, terminal.salvo)) return false;
+    terminal.apagar = apagar_de(terminal.salvo);
+    terminal.tecla = modo_tecla_de(terminal.salvo);
     return true;
 }
 
 // Takes the key mode and the keyboard modes with it.
 bool toma_modo_tecla()
 {
-    if (!muda_modo(g.fd, g.tecla)) return false;
-    if (!g.em_modo_tecla) escreve_no_terminal(modos_ao_tomar(g.modos, agora_ms()));
-    g.em_modo_tecla = 1;
+    if (!muda_modo(terminal.fd, terminal.tecla)) return false;
+    if (!terminal.em_modo_tecla) escreve_no_terminal(modos_ao_tomar(terminal.modos, agora_ms()));
+    terminal.em_modo_tecla = 1;
     return true;
 }
 
@@ -89,9 +89,9 @@ bool toma_modo_tecla()
 // Puts the terminal back: the keyboard modes, then the line mode.
 void devolve_terminal()
 {
-    if (!g.em_modo_tecla) return;
-    escreve_no_terminal(modos_ao_devolver(g.modos));
-    if (muda_modo(g.fd, g.salvo)) g.em_modo_tecla = 0;
+    if (!terminal.em_modo_tecla) return;
+    escreve_no_terminal(modos_ao_devolver(terminal.modos));
+    if (muda_modo(terminal.fd, terminal.salvo)) terminal.em_modo_tecla = 0;
 }
 
 // Takes the key mode if it is wanted and the process is the job in front;
@@ -100,12 +100,12 @@ void devolve_terminal()
 // the job was stopped).
 void retoma_terminal()
 {
-    if (!g.quer_modo_tecla || g.fd < 0) return;
+    if (!terminal.quer_modo_tecla || terminal.fd < 0) return;
     if (!em_primeiro_plano()) {
         devolve_terminal();
         return;
     }
-    if (!g.em_modo_tecla && !le_modos()) return;
+    if (!terminal.em_modo_tecla && !deriva_modo_tecla()) return;
     toma_modo_tecla();
 }
 
@@ -113,16 +113,16 @@ namespace {
 
 // Wants the key mode from now on, and takes it if the process is in front;
 // in the background it is taken when the process comes to the front.
-bool entra_modo_tecla()
+bool comeca_modo_tecla()
 {
-    if (g.fd < 0) return false;
+    if (terminal.fd < 0) return false;
     instala_tratadores();
     sinais_bloqueados bloqueio;
-    if (!le_modos()) return false;
-    g.quer_modo_tecla = 1;
+    if (!deriva_modo_tecla()) return false;
+    terminal.quer_modo_tecla = 1;
     if (!em_primeiro_plano()) return true;
     if (!toma_modo_tecla()) {
-        g.quer_modo_tecla = 0;
+        terminal.quer_modo_tecla = 0;
         return false;
     }
     return true;
@@ -132,7 +132,7 @@ bool entra_modo_tecla()
 // now if the process has come to the front without a SIGCONT of its own.
 void toma_se_em_primeiro_plano()
 {
-    if (g.em_modo_tecla || !g.quer_modo_tecla) return;
+    if (terminal.em_modo_tecla || !terminal.quer_modo_tecla) return;
     sinais_bloqueados bloqueio;
     retoma_terminal();
 }
@@ -145,9 +145,9 @@ int espera_bytes(int ms)
 {
     fd_set leitura;
     FD_ZERO(&leitura);
-    FD_SET(g.fd, &leitura);
+    FD_SET(terminal.fd, &leitura);
     timeval limite{ms / 1000, (ms % 1000) * 1000};
-    return select(g.fd + 1, &leitura, nullptr, nullptr, &limite);
+    return select(terminal.fd + 1, &leitura, nullptr, nullptr, &limite);
 }
 
 // A zero-time check: whether the terminal has bytes waiting right now.
@@ -161,15 +161,15 @@ bool bytes_esperam()
 // Reads all the bytes that are waiting (at least one) onto the queue.
 bool le_mais()
 {
-    unsigned char* onde = fila_prepara_leitura(g.fila);
+    unsigned char* onde = fila_prepara_leitura(terminal.fila);
     for (;;) {
-        ssize_t k = read(g.fd, onde, fila_livre(g.fila));
+        ssize_t k = read(terminal.fd, onde, fila_livre(terminal.fila));
         if (k > 0) {
-            fila_chegaram(g.fila, std::size_t(k), agora_ms());
+            fila_chegaram(terminal.fila, std::size_t(k), agora_ms());
             return true;
         }
         if (k < 0 && errno == EINTR) continue;
-        g.fechado = true;  // hang-up (0 or EIO) or another failure
+        terminal.fechado = true;  // hang-up (0 or EIO) or another failure
         return false;
     }
 }
@@ -181,7 +181,7 @@ void trata_resposta(const leitura_tecla& r, const unsigned char* bytes, bool tom
 {
     sinais_bloqueados bloqueio;
     const resposta_lida lida{r.resposta, r.valor, bytes, r.consumidos};
-    escreve_no_terminal(modos_na_resposta(g.modos, lida, toma && g.em_modo_tecla, agora_ms()));
+    escreve_no_terminal(modos_na_resposta(terminal.modos, lida, toma && terminal.em_modo_tecla, agora_ms()));
 }
 
 // Before the line mode comes back, whose echo would put them on the screen
@@ -191,26 +191,26 @@ void trata_resposta(const leitura_tecla& r, const unsigned char* bytes, bool tom
 void espera_respostas()
 {
     std::size_t pos = 0;
-    pendencia pendente = g.pendente;
+    pendencia pendente = terminal.pendente;
     for (;;) {
         {
             sinais_bloqueados bloqueio;  // what the answers tell changes the modes
-            tira_respostas(g.fila, pos, pendente, g.apagar, g.modos, agora_ms());
+            tira_respostas(terminal.fila, pos, pendente, terminal.apagar, terminal.modos, agora_ms());
         }
-        const int resta = modos_espera_restante_ms(g.modos, agora_ms());
-        if (resta <= 0 || fila_livre(g.fila) == 0) return;
+        const int resta = modos_espera_restante_ms(terminal.modos, agora_ms());
+        if (resta <= 0 || fila_livre(terminal.fila) == 0) return;
         const int k = espera_bytes(resta);
         if (k < 0 && errno == EINTR) continue;
         if (k <= 0 || !le_mais()) return;
     }
 }
 
-void sai_modo_tecla()
+void termina_modo_tecla()
 {
-    if (!g.quer_modo_tecla && !g.em_modo_tecla) return;
-    if (g.em_modo_tecla) espera_respostas();
+    if (!terminal.quer_modo_tecla && !terminal.em_modo_tecla) return;
+    if (terminal.em_modo_tecla) espera_respostas();
     sinais_bloqueados bloqueio;
-    g.quer_modo_tecla = 0;
+    terminal.quer_modo_tecla = 0;
     devolve_terminal();
 }
 
@@ -219,21 +219,21 @@ void sai_modo_tecla()
 // (Keys that wait are read first: no mode can change keys already typed.)
 void consulta_antes_de_esperar()
 {
-    if (!g.em_modo_tecla || !modos_a_consultar(g.modos) || bytes_esperam()) return;
+    if (!terminal.em_modo_tecla || !modos_a_consultar(terminal.modos) || bytes_esperam()) return;
     sinais_bloqueados bloqueio;
-    escreve_no_terminal(modos_ao_esperar(g.modos, agora_ms()));
+    escreve_no_terminal(modos_ao_esperar(terminal.modos, agora_ms()));
 }
 
-int proxima_tecla()
+int le_tecla()
 {
     for (;;) {
         // First as if no time had passed: what does not hang on the time.
         // The wait for a key still arriving counts from its first byte.
         const long long agora = agora_ms();
-        const int esperado = fila_esperado_ms(g.fila, agora);
-        const modos_teclado modos = modos_do_decodificador(g.modos, agora, esperado);
+        const int esperado = fila_esperado_ms(terminal.fila, agora);
+        const modos_em_vigor modos = modos_do_decodificador(terminal.modos, agora, esperado);
         auto decodifica = [&](int ms) {
-            return decodifica_tecla(g.fila.buf + g.fila.ini, g.fila.fim - g.fila.ini, ms, g.apagar, g.pendente, modos);
+            return decodifica_tecla(terminal.fila.buf + terminal.fila.ini, terminal.fila.fim - terminal.fila.ini, ms, terminal.apagar, terminal.pendente, modos);
         };
         leitura_tecla r = decodifica(0);
         if (r.tipo == tipo_leitura::falta && r.espera_ms >= 0) {
@@ -241,7 +241,7 @@ int proxima_tecla()
                 toma_se_em_primeiro_plano();
                 const int k = espera_bytes(r.espera_ms - esperado);
                 if (k < 0 && errno != EINTR) {
-                    g.fechado = true;
+                    terminal.fechado = true;
                     return -1;
                 }
                 if (k > 0 && !le_mais()) return -1;
@@ -256,13 +256,13 @@ int proxima_tecla()
             }
             r = decodifica(esperado);
         }
-        g.pendente = r.pendente;
+        terminal.pendente = r.pendente;
         if (r.tipo != tipo_leitura::falta) {
-            const unsigned char* bytes = g.fila.buf + g.fila.ini;
+            const unsigned char* bytes = terminal.fila.buf + terminal.fila.ini;
             if (r.resposta != resposta_terminal::nenhuma) trata_resposta(r, bytes, true);
-            fila_consome(g.fila, r.consumidos);
+            fila_consome(terminal.fila, r.consumidos);
             if (r.tipo == tipo_leitura::nada) continue;
-            if (r.quantos == 2) g.segundo = r.codigos[1];
+            if (r.quantos == 2) terminal.segundo = r.codigos[1];
             return r.codigos[0];
         }
         // Nothing at all: wait for the next key.
@@ -295,16 +295,16 @@ int abre_terminal(int modo)
 struct abertura_console {
     abertura_console()
     {
-        g.fd = abre_terminal(O_RDWR);
-        if (g.fd >= 0) abre_pedidos(abre_terminal(O_WRONLY | O_NONBLOCK));
-        g.modos.pede = pedidos_abertos() && termo_pede_modos(std::getenv("TERM"));
+        terminal.fd = abre_terminal(O_RDWR);
+        if (terminal.fd >= 0) abre_pedidos(abre_terminal(O_WRONLY | O_NONBLOCK));
+        terminal.modos.pede = pedidos_abertos() && termo_pede_modos(std::getenv("TERM"));
     }
     ~abertura_console()
     {
-        sai_modo_tecla();
+        termina_modo_tecla();
         fecha_pedidos();
-        if (g.fd >= 0) close(g.fd);
-        g.fd = -1;
+        if (terminal.fd >= 0) close(terminal.fd);
+        terminal.fd = -1;
     }
 } abertura;
 
@@ -316,15 +316,15 @@ namespace plataforma {
 
 bool codigo_pronto(int& c)
 {
-    if (g.segundo < 0) return false;
-    c = g.segundo;
-    g.segundo = -1;
+    if (terminal.segundo < 0) return false;
+    c = terminal.segundo;
+    terminal.segundo = -1;
     return true;
 }
 
-bool legivel() { return g.fd >= 0 && !g.fechado; }
-bool entra_modo_tecla() { return ::entra_modo_tecla(); }
-void sai_modo_tecla() { ::sai_modo_tecla(); }
-int proxima_tecla() { return ::proxima_tecla(); }
+bool legivel() { return terminal.fd >= 0 && !terminal.fechado; }
+bool entra_modo_tecla() { return ::comeca_modo_tecla(); }
+void sai_modo_tecla() { ::termina_modo_tecla(); }
+int proxima_tecla() { return ::le_tecla(); }
 
 } // namespace plataforma

@@ -56,20 +56,20 @@ struct estado_console {
     bool fechado = false;                   // a read failed: no more keys
 };
 
-estado_console g;
+estado_console console;
 
-void poe_console_de_volta()
+void devolve_console()
 {
-    if (g.em_modo_tecla.exchange(false)) SetConsoleMode(g.entrada, g.salvo);
+    if (console.em_modo_tecla.exchange(false)) SetConsoleMode(console.entrada, console.salvo);
 }
 
 // While the key mode is held, a Ctrl+C event is the key 3 (see above). The
 // other events end the process: the mode is put back first.
 BOOL WINAPI ao_evento(DWORD evento)
 {
-    if (evento == CTRL_C_EVENT && g.em_modo_tecla.load()) {
-        g.ctrl_c_pendentes.fetch_add(1);
-        if (g.lendo.load()) {
+    if (evento == CTRL_C_EVENT && console.em_modo_tecla.load()) {
+        console.ctrl_c_pendentes.fetch_add(1);
+        if (console.lendo.load()) {
             // A record that is no key, only to end that read: a focus
             // event, which the reader passes over (wine's console does not
             // end a read for CancelSynchronousIo; it breaks it).
@@ -77,11 +77,11 @@ BOOL WINAPI ao_evento(DWORD evento)
             acorda.EventType = FOCUS_EVENT;
             acorda.Event.FocusEvent.bSetFocus = TRUE;
             DWORD escritos = 0;
-            WriteConsoleInputW(g.entrada, &acorda, 1, &escritos);
+            WriteConsoleInputW(console.entrada, &acorda, 1, &escritos);
         }
         return TRUE;
     }
-    poe_console_de_volta();
+    devolve_console();
     return FALSE;  // what the system does with it: end the process
 }
 
@@ -89,8 +89,8 @@ BOOL WINAPI ao_evento(DWORD evento)
 // the process ends as it would have.
 void ao_abortar(int)
 {
-    poe_console_de_volta();
-    std::signal(SIGABRT, g.abortar_anterior);
+    devolve_console();
+    std::signal(SIGABRT, console.abortar_anterior);
     std::raise(SIGABRT);
 }
 
@@ -98,27 +98,27 @@ void ao_abortar(int)
 // was there before (the C runtime's) decides, then the system.
 LONG WINAPI ao_excecao(EXCEPTION_POINTERS* e)
 {
-    poe_console_de_volta();
-    return g.filtro_anterior ? g.filtro_anterior(e) : EXCEPTION_CONTINUE_SEARCH;
+    devolve_console();
+    return console.filtro_anterior ? console.filtro_anterior(e) : EXCEPTION_CONTINUE_SEARCH;
 }
 
-bool entra_modo_tecla()
+bool comeca_modo_tecla()
 {
-    if (g.entrada == INVALID_HANDLE_VALUE || !GetConsoleMode(g.entrada, &g.salvo)) return false;
-    g.tecla = g.salvo &
+    if (console.entrada == INVALID_HANDLE_VALUE || !GetConsoleMode(console.entrada, &console.salvo)) return false;
+    console.tecla = console.salvo &
               ~DWORD(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
-    if (!g.tratador_instalado.exchange(true)) {
+    if (!console.tratador_instalado.exchange(true)) {
         SetConsoleCtrlHandler(ao_evento, TRUE);
-        g.abortar_anterior = std::signal(SIGABRT, ao_abortar);
-        if (g.abortar_anterior == SIG_ERR) g.abortar_anterior = SIG_DFL;
-        g.filtro_anterior = SetUnhandledExceptionFilter(ao_excecao);
+        console.abortar_anterior = std::signal(SIGABRT, ao_abortar);
+        if (console.abortar_anterior == SIG_ERR) console.abortar_anterior = SIG_DFL;
+        console.filtro_anterior = SetUnhandledExceptionFilter(ao_excecao);
     }
-    if (!SetConsoleMode(g.entrada, g.tecla)) return false;
-    g.em_modo_tecla = true;
+    if (!SetConsoleMode(console.entrada, console.tecla)) return false;
+    console.em_modo_tecla = true;
     return true;
 }
 
-void sai_modo_tecla() { poe_console_de_volta(); }
+void termina_modo_tecla() { devolve_console(); }
 
 registro_tecla registro_de(const KEY_EVENT_RECORD& e)
 {
@@ -135,11 +135,11 @@ registro_tecla registro_de(const KEY_EVENT_RECORD& e)
 // The codes of a translated record, after those still to hand over.
 void enfileira(const traducao_registro& t)
 {
-    if (g.proximo == g.fila.size()) {
-        g.fila.clear();
-        g.proximo = 0;
+    if (console.proximo == console.fila.size()) {
+        console.fila.clear();
+        console.proximo = 0;
     }
-    for (int vez = 0; vez < t.vezes; ++vez) g.fila.insert(g.fila.end(), t.codigos, t.codigos + t.quantos);
+    for (int vez = 0; vez < t.vezes; ++vez) console.fila.insert(console.fila.end(), t.codigos, t.codigos + t.quantos);
 }
 
 // Looks at the records that wait and takes from the queue those up to the
@@ -150,9 +150,9 @@ int toma_uma_tecla()
 {
     INPUT_RECORD registros[128];
     DWORD n = 0;
-    if (!PeekConsoleInputW(g.entrada, registros, DWORD(sizeof registros / sizeof registros[0]), &n)) return -1;
+    if (!PeekConsoleInputW(console.entrada, registros, DWORD(sizeof registros / sizeof registros[0]), &n)) return -1;
     if (n == 0) return 0;
-    char16_t alta = g.alta_pendente;
+    char16_t alta = console.alta_pendente;
     DWORD usados = n;
     traducao_registro t{};
     for (DWORD k = 0; k < n; ++k) {
@@ -165,8 +165,8 @@ int toma_uma_tecla()
         }
     }
     DWORD lidos = 0;
-    if (!ReadConsoleInputW(g.entrada, registros, usados, &lidos)) return -1;
-    g.alta_pendente = alta;
+    if (!ReadConsoleInputW(console.entrada, registros, usados, &lidos)) return -1;
+    console.alta_pendente = alta;
     if (t.quantos == 0) return 0;
     enfileira(t);
     return 1;
@@ -181,17 +181,17 @@ int toma_uma_tecla()
 bool espera_registro()
 {
     DWORD modo = 0;
-    if (g.em_modo_tecla.load() && GetConsoleMode(g.entrada, &modo) && modo != g.tecla)
-        SetConsoleMode(g.entrada, g.tecla);
+    if (console.em_modo_tecla.load() && GetConsoleMode(console.entrada, &modo) && modo != console.tecla)
+        SetConsoleMode(console.entrada, console.tecla);
     INPUT_RECORD r;
     DWORD n = 0;
-    g.lendo = true;
-    const bool leu = g.ctrl_c_pendentes.load() > 0 || ReadConsoleInputW(g.entrada, &r, 1, &n) != 0;
-    g.lendo = false;
+    console.lendo = true;
+    const bool leu = console.ctrl_c_pendentes.load() > 0 || ReadConsoleInputW(console.entrada, &r, 1, &n) != 0;
+    console.lendo = false;
     if (!leu) return false;
     if (n == 1 && r.EventType == KEY_EVENT) {
-        const traducao_registro t = traduz_registro(registro_de(r.Event.KeyEvent), g.alta_pendente);
-        g.alta_pendente = t.alta_pendente;
+        const traducao_registro t = traduz_registro(registro_de(r.Event.KeyEvent), console.alta_pendente);
+        console.alta_pendente = t.alta_pendente;
         enfileira(t);
     }
     return true;
@@ -201,30 +201,30 @@ bool espera_registro()
 // the two codes of one key), then a Ctrl+C the handler counted.
 bool codigo_pronto(int& c)
 {
-    if (g.proximo < g.fila.size()) {
-        c = g.fila[g.proximo++];
+    if (console.proximo < console.fila.size()) {
+        c = console.fila[console.proximo++];
         return true;
     }
-    int n = g.ctrl_c_pendentes.load();
-    while (n > 0 && !g.ctrl_c_pendentes.compare_exchange_weak(n, n - 1)) {}
+    int n = console.ctrl_c_pendentes.load();
+    while (n > 0 && !console.ctrl_c_pendentes.compare_exchange_weak(n, n - 1)) {}
     if (n <= 0) return false;
     c = 3;
     return true;
 }
 
-int proxima_tecla()
+int le_tecla()
 {
     for (;;) {
         int c;
         if (codigo_pronto(c)) return c;
-        if (g.fechado) return -1;
+        if (console.fechado) return -1;
         const int r = toma_uma_tecla();
         if (r < 0) {
-            g.fechado = true;
+            console.fechado = true;
             return -1;
         }
         if (r == 0 && !espera_registro()) {
-            g.fechado = true;
+            console.fechado = true;
             return -1;
         }
     }
@@ -234,15 +234,15 @@ int proxima_tecla()
 struct abertura_console {
     abertura_console()
     {
-        g.entrada = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        console.entrada = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, 0, nullptr);
     }
     ~abertura_console()
     {
-        sai_modo_tecla();
-        if (g.tratador_instalado.load()) SetConsoleCtrlHandler(ao_evento, FALSE);
-        if (g.entrada != INVALID_HANDLE_VALUE) CloseHandle(g.entrada);
-        g.entrada = INVALID_HANDLE_VALUE;
+        termina_modo_tecla();
+        if (console.tratador_instalado.load()) SetConsoleCtrlHandler(ao_evento, FALSE);
+        if (console.entrada != INVALID_HANDLE_VALUE) CloseHandle(console.entrada);
+        console.entrada = INVALID_HANDLE_VALUE;
     }
 } abertura;
 
@@ -260,9 +260,9 @@ namespace plataforma {
 
 bool codigo_pronto(int& c) { return ::codigo_pronto(c); }
 
-bool legivel() { return g.entrada != INVALID_HANDLE_VALUE && !g.fechado; }
-bool entra_modo_tecla() { return ::entra_modo_tecla(); }
-void sai_modo_tecla() { ::sai_modo_tecla(); }
-int proxima_tecla() { return ::proxima_tecla(); }
+bool legivel() { return console.entrada != INVALID_HANDLE_VALUE && !console.fechado; }
+bool entra_modo_tecla() { return ::comeca_modo_tecla(); }
+void sai_modo_tecla() { ::termina_modo_tecla(); }
+int proxima_tecla() { return ::le_tecla(); }
 
 } // namespace plataforma

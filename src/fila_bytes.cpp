@@ -68,7 +68,7 @@ bool tira_respostas(fila_bytes& f, std::size_t& pos, pendencia& pendente, unsign
 {
     while (f.ini + pos < f.fim) {
         const std::size_t em = f.ini + pos;
-        const modos_teclado m = modos_do_decodificador(e, agora_ms, 0);
+        const modos_em_vigor m = modos_do_decodificador(e, agora_ms, 0);
         const leitura_tecla r = decodifica_tecla(f.buf + em, f.fim - em, 0, apagar, pendente, m);
         if (r.tipo == tipo_leitura::falta) return false;
         pendente = r.pendente;

@@ -183,9 +183,9 @@ int modos_espera_restante_ms(const estado_modos& e, long long agora_ms)
     return resta <= 0 ? 0 : resta > espera_respostas_ms ? espera_respostas_ms : int(resta);
 }
 
-modos_teclado modos_do_decodificador(const estado_modos& e, long long agora_ms, int esperado_ms)
+modos_em_vigor modos_do_decodificador(const estado_modos& e, long long agora_ms, int esperado_ms)
 {
-    modos_teclado m;
+    modos_em_vigor m;
     const bool em_vigor = e.atributos_recebidos >= e.atributos_da_mudanca;
     m.outras_teclas_2 = e.nivel_2_posto && e.nivel_informado && em_vigor;
     m.protocolo_kitty = e.kitty_empurrado && em_vigor;

@@ -121,4 +121,4 @@ int modos_espera_restante_ms(const estado_modos& e, long long agora_ms);
 // are owed, that 8-bit answers may come and that an ESC waits for them.
 // Level 2 counts only in a terminal that told its level: one that told none
 // may not have the mode at all (st, VTE), and there a bare 8 is still Ctrl+H.
-modos_teclado modos_do_decodificador(const estado_modos& e, long long agora_ms, int esperado_ms);
+modos_em_vigor modos_do_decodificador(const estado_modos& e, long long agora_ms, int esperado_ms);

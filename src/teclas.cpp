@@ -159,7 +159,7 @@ struct entrada {
     int esperado_ms;
     unsigned char apagar;
     bool cheia;  // the window is full: nothing more will be looked at
-    modos_teclado modos;
+    modos_em_vigor modos;
 
     // Whether a partial key that waits up to `espera` must be decided now.
     bool expirou(int espera) const { return cheia || esperado_ms >= espera; }
@@ -594,7 +594,7 @@ int celula_de(const tecla_interna& t)
 } // namespace
 
 leitura_tecla decodifica_tecla(const unsigned char* bytes, std::size_t n, int esperado_ms,
-                               unsigned char apagar, pendencia pendente, modos_teclado modos)
+                               unsigned char apagar, pendencia pendente, modos_em_vigor modos)
 {
     using R = resposta_terminal;
     using P = pendencia;

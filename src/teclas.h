@@ -75,7 +75,7 @@ struct leitura_tecla {
 
 // What the console knows of the terminal, for the decoder: the modes in
 // force (the terminal has read them), and whether answers are owed.
-struct modos_teclado {
+struct modos_em_vigor {
     // modifyOtherKeys level 2 is on in a terminal known to have it: Ctrl+H
     // arrives as CSI 27;5;104~, so a bare 8 that is not the erase character
     // can only be Ctrl+Backspace.
@@ -96,4 +96,4 @@ struct modos_teclado {
 // `pendente` is the `pendente` of the previous result (nothing at first).
 leitura_tecla decodifica_tecla(const unsigned char* bytes, std::size_t n, int esperado_ms,
                                unsigned char apagar, pendencia pendente = pendencia::nenhuma,
-                               modos_teclado modos = {});
+                               modos_em_vigor modos = {});

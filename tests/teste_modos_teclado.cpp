@@ -38,7 +38,7 @@ std::string responde(estado_modos& e, const std::string& bytes, long long agora 
     return escrito;
 }
 
-modos_teclado para_o_decodificador(const estado_modos& e) { return modos_do_decodificador(e, 0, 0); }
+modos_em_vigor para_o_decodificador(const estado_modos& e) { return modos_do_decodificador(e, 0, 0); }
 
 TEST(modos_teclado, termos_a_que_se_pede)
 {
@@ -100,7 +100,7 @@ TEST(modos_teclado, cada_terminal_do_inicio_ao_fim)
         EXPECT_EQ(texto(modos_ao_esperar(e, 1001)), "") << "asked once";
         EXPECT_EQ(responde(e, c.respostas, 1100), c.escrito);
         // the mode is not in force until the terminal shows it has read it
-        modos_teclado m = para_o_decodificador(e);
+        modos_em_vigor m = para_o_decodificador(e);
         EXPECT_FALSE(m.outras_teclas_2 || m.protocolo_kitty);
         if (!c.escrito.empty()) {
             EXPECT_EQ(responde(e, atributos_xterm, 1200), "");
@@ -181,7 +181,7 @@ TEST(modos_teclado, espera_conta_da_ultima_consulta)
         {50000, 1000}, {50001, 999}, {50600, 400}, {50999, 1}, {51000, 0}, {90000, 0}, {40000, 1000},
     };
     for (const auto& c : casos) EXPECT_EQ(modos_espera_restante_ms(e, c.agora), c.resta) << c.agora;
-    modos_teclado m = modos_do_decodificador(e, 50600, 30);
+    modos_em_vigor m = modos_do_decodificador(e, 50600, 30);
     EXPECT_TRUE(m.respostas_devidas);
     EXPECT_EQ(m.espera_do_escape_ms, 430);
     m = modos_do_decodificador(e, 50990, 3);

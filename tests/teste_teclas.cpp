@@ -385,7 +385,7 @@ TEST(respostas, em_8_bits_so_quando_devidas)
 {
     using R = resposta_terminal;
     using v = std::vector<int>;
-    modos_teclado devidas;
+    modos_em_vigor devidas;
     devidas.respostas_devidas = true;
     const struct { std::string bytes; R resposta; v codigos_fora; } casos[] = {
         {"\x9b?1036;2$y", R::meta_com_escape, {0x9b, '?', '1', '0', '3', '6', ';', '2', '$', 'y'}},
@@ -420,7 +420,7 @@ TEST(respostas, em_8_bits_so_quando_devidas)
 // ESC an Escape and the rest keys.
 TEST(esperas, escape_espera_o_que_o_console_diz)
 {
-    modos_teclado m;
+    modos_em_vigor m;
     m.espera_do_escape_ms = 800;
     for (const std::string& b : {E, E + E}) {
         const auto* p = reinterpret_cast<const unsigned char*>(b.data());
@@ -438,7 +438,7 @@ TEST(esperas, escape_espera_o_que_o_console_diz)
 TEST(respostas, oito_sob_o_nivel_2)
 {
     auto le = [](unsigned char byte, unsigned char apagar, bool nivel_2) {
-        modos_teclado m;
+        modos_em_vigor m;
         m.outras_teclas_2 = nivel_2;
         return decodifica_tecla(&byte, 1, 0, apagar, pendencia::nenhuma, m).codigos[0];
     };
@@ -453,7 +453,7 @@ TEST(respostas, csi_p_sob_o_protocolo_kitty)
 {
     const std::string b = CSI + "P";
     const auto* p = reinterpret_cast<const unsigned char*>(b.data());
-    modos_teclado kitty;
+    modos_em_vigor kitty;
     kitty.protocolo_kitty = true;
     EXPECT_EQ(decodifica_tecla(p, b.size(), 0, 127).codigos[1], 83);
     EXPECT_EQ(decodifica_tecla(p, b.size(), 0, 127, pendencia::nenhuma, kitty).codigos[1], 59);
