@@ -8,6 +8,15 @@ constexpr const char* salva_cursor = "\x1b" "7";
 constexpr const char* restaura_cursor = "\x1b" "8";
 constexpr const char* pede_atributos = "\x1b[c";
 
+// The longest requests there are, which must fit: the way back with both a
+// kitty pop and a level of the most digits, and the queries. (At run time
+// a request that did not fit is marked `incompleto`, which the tests check
+// on every request they make.)
+static_assert(sizeof("\x1b" "7" "\x1b[<u" "\x1b[>4;" "m" "\x1b[?1036l" "\x1b" "8") - 1 + maximo_digitos_nivel <=
+              tamanho_maximo_pedido);
+static_assert(sizeof("\x1b" "7" "\x1b[?1036$p\x1b[?4m\x1b[?1036h\x1b[?u\x1b[c" "\x1b" "8" "\x1b[K") - 1 <=
+              tamanho_maximo_pedido);
+
 void acrescenta(pedido_terminal& p, const char* texto, std::size_t k)
 {
     if (p.n + k > sizeof p.bytes) {

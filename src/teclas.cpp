@@ -596,26 +596,27 @@ int celula_de(const tecla_interna& t)
 leitura_tecla decodifica_tecla(const unsigned char* bytes, std::size_t n, int esperado_ms,
                                unsigned char apagar, pendencia pendente, modos_em_vigor modos)
 {
-    using R = resposta_terminal;
     using P = pendencia;
     const int esperado = std::max(esperado_ms, 0);
     if (n == 0) {
         // Nothing waits. Inside a control string or sequence its rest is
         // awaited for the usual time from its last byte, then given up.
         if (pendente != P::nenhuma && esperado < espera_sequencia_ms)
-            return {tipo_leitura::falta, 0, 0, {0, 0}, espera_sequencia_ms, pendente, R::nenhuma, 0};
-        return {tipo_leitura::falta, 0, 0, {0, 0}, -1, P::nenhuma, R::nenhuma, 0};
+            return {.tipo = tipo_leitura::falta, .espera_ms = espera_sequencia_ms, .pendente = pendente};
+        return {.tipo = tipo_leitura::falta, .espera_ms = -1};
     }
     const entrada e{bytes, std::min(n, janela_decodificador), esperado, apagar, n >= janela_decodificador, modos};
     analise a = pendente == P::cadeia      ? resto_de_cadeia(e)
                 : pendente == P::sequencia ? resto_de_sequencia(e)
                                            : analisa(e);
     if (a.tipo == tipo_leitura::falta)
-        return {tipo_leitura::falta, 0, 0, {0, 0}, a.espera_ms, a.segue, R::nenhuma, 0};
+        return {.tipo = tipo_leitura::falta, .espera_ms = a.espera_ms, .pendente = a.segue};
     int celula = a.tipo == tipo_leitura::tecla ? celula_de(a.tecla) : NADA;
     if (celula == NADA)
-        return {tipo_leitura::nada, a.consumidos, 0, {0, 0}, 0, a.segue, a.resposta, int(a.valor)};
+        return {.tipo = tipo_leitura::nada, .consumidos = a.consumidos, .pendente = a.segue, .resposta = a.resposta,
+                .valor = int(a.valor)};
     if (celula & DUPLO)
-        return {tipo_leitura::tecla, a.consumidos, 2, {0, celula & (DUPLO - 1)}, 0, P::nenhuma, R::nenhuma, 0};
-    return {tipo_leitura::tecla, a.consumidos, 1, {celula, 0}, 0, P::nenhuma, R::nenhuma, 0};
+        return {.tipo = tipo_leitura::tecla, .consumidos = a.consumidos, .quantos = 2,
+                .codigos = {0, celula & (DUPLO - 1)}};
+    return {.tipo = tipo_leitura::tecla, .consumidos = a.consumidos, .quantos = 1, .codigos = {celula, 0}};
 }

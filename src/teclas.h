@@ -63,14 +63,14 @@ enum class pendencia {
 };
 
 struct leitura_tecla {
-    tipo_leitura tipo;
-    std::size_t consumidos;  // bytes taken from the front (tecla, nada)
-    int quantos;             // codes of the key: 1, or 2 when the first is 0
-    int codigos[2];
-    int espera_ms;           // falta: wait bound from the last byte; -1: none
-    pendencia pendente;      // to pass on the next call: what is left open
-    resposta_terminal resposta;  // nada: a reply of the terminal, and its value
-    int valor;
+    tipo_leitura tipo = tipo_leitura::nada;
+    std::size_t consumidos = 0;     // bytes taken from the front (tecla, nada)
+    int quantos = 0;                // codes of the key: 1, or 2 when the first is 0
+    int codigos[2] = {0, 0};
+    int espera_ms = 0;              // falta: wait bound; -1: none
+    pendencia pendente = pendencia::nenhuma;  // to pass on the next call: what is left open
+    resposta_terminal resposta = resposta_terminal::nenhuma;  // nada: a reply of the terminal, and its value
+    int valor = 0;
 };
 
 // What the console knows of the terminal, for the decoder: the modes in

@@ -45,53 +45,62 @@ enum especial : unsigned char {
 };
 
 struct linha {
-    int celula[4];  // plain, Shift, Ctrl, Alt
+    especial tecla;  // the key the row is for
+    int celula[4];   // plain, Shift, Ctrl, Alt
 };
 
-// What each key gives, in the order of `especial`.
+// What each key gives. Each row names its key, and is found by it: the
+// rows are in the order of `especial`, which the check below holds to.
 inline constexpr linha linhas[] = {
-    {{duplo(72), duplo(72), duplo(141), duplo(152)}},   // Up
-    {{duplo(80), duplo(80), duplo(145), duplo(160)}},   // Down
-    {{duplo(75), duplo(75), duplo(115), duplo(155)}},   // Left
-    {{duplo(77), duplo(77), duplo(116), duplo(157)}},   // Right
-    {{duplo(71), duplo(71), duplo(119), duplo(151)}},   // Home
-    {{duplo(79), duplo(79), duplo(117), duplo(159)}},   // End
-    {{duplo(73), duplo(73), duplo(132), duplo(153)}},   // Page Up
-    {{duplo(81), duplo(81), duplo(118), duplo(161)}},   // Page Down
-    {{duplo(82), duplo(82), duplo(146), duplo(162)}},   // Insert
-    {{duplo(83), duplo(83), duplo(147), duplo(163)}},   // Delete
-    {{duplo(59), duplo(84), duplo(94), duplo(104)}},    // F1
-    {{duplo(60), duplo(85), duplo(95), duplo(105)}},    // F2
-    {{duplo(61), duplo(86), duplo(96), duplo(106)}},    // F3
-    {{duplo(62), duplo(87), duplo(97), duplo(107)}},    // F4
-    {{duplo(63), duplo(88), duplo(98), duplo(108)}},    // F5
-    {{duplo(64), duplo(89), duplo(99), duplo(109)}},    // F6
-    {{duplo(65), duplo(90), duplo(100), duplo(110)}},   // F7
-    {{duplo(66), duplo(91), duplo(101), duplo(111)}},   // F8
-    {{duplo(67), duplo(92), duplo(102), duplo(112)}},   // F9
-    {{duplo(68), duplo(93), duplo(103), duplo(113)}},   // F10
-    {{duplo(133), duplo(135), duplo(137), duplo(139)}}, // F11
-    {{duplo(134), duplo(136), duplo(138), duplo(140)}}, // F12
-    {{9, duplo(15), duplo(148), duplo(165)}},           // Tab
-    {{13, 13, 10, duplo(28)}},                          // Enter
-    {{27, 27, 27, duplo(1)}},                           // Escape
-    {{8, 8, 127, duplo(14)}},                           // Backspace
-    {{duplo(76), '5', duplo(143), NADA}},               // keypad 5, Num Lock off
-    {{13, 13, 10, duplo(166)}},                         // keypad Enter
-    {{'-', '-', duplo(142), duplo(74)}},                // keypad -
-    {{'+', '+', duplo(144), duplo(78)}},                // keypad +
-    {{'*', '*', duplo(150), duplo(55)}},                // keypad *
-    {{'/', '/', duplo(149), duplo(164)}},               // keypad /
-    {{'0', '0', NADA, NADA}}, {{'1', '1', NADA, NADA}}, {{'2', '2', NADA, NADA}},
-    {{'3', '3', NADA, NADA}}, {{'4', '4', NADA, NADA}}, {{'5', '5', NADA, NADA}},
-    {{'6', '6', NADA, NADA}}, {{'7', '7', NADA, NADA}}, {{'8', '8', NADA, NADA}},
-    {{'9', '9', NADA, NADA}},                           // keypad digits, Num Lock on
-    {{'.', '.', NADA, NADA}},                           // keypad .
-    {{',', ',', NADA, NADA}},                           // keypad ,
-    {{'=', '=', NADA, NADA}},                           // keypad =
-    {{' ', ' ', ' ', ' '}},                             // keypad space
+    {CIMA, {duplo(72), duplo(72), duplo(141), duplo(152)}},       // Up
+    {BAIXO, {duplo(80), duplo(80), duplo(145), duplo(160)}},      // Down
+    {ESQUERDA, {duplo(75), duplo(75), duplo(115), duplo(155)}},   // Left
+    {DIREITA, {duplo(77), duplo(77), duplo(116), duplo(157)}},    // Right
+    {INICIO, {duplo(71), duplo(71), duplo(119), duplo(151)}},     // Home
+    {FIM, {duplo(79), duplo(79), duplo(117), duplo(159)}},        // End
+    {PGUP, {duplo(73), duplo(73), duplo(132), duplo(153)}},       // Page Up
+    {PGDN, {duplo(81), duplo(81), duplo(118), duplo(161)}},       // Page Down
+    {INSERT, {duplo(82), duplo(82), duplo(146), duplo(162)}},     // Insert
+    {DELETE, {duplo(83), duplo(83), duplo(147), duplo(163)}},     // Delete
+    {F1, {duplo(59), duplo(84), duplo(94), duplo(104)}},          // F1
+    {F2, {duplo(60), duplo(85), duplo(95), duplo(105)}},          // F2
+    {F3, {duplo(61), duplo(86), duplo(96), duplo(106)}},          // F3
+    {F4, {duplo(62), duplo(87), duplo(97), duplo(107)}},          // F4
+    {F5, {duplo(63), duplo(88), duplo(98), duplo(108)}},          // F5
+    {F6, {duplo(64), duplo(89), duplo(99), duplo(109)}},          // F6
+    {F7, {duplo(65), duplo(90), duplo(100), duplo(110)}},         // F7
+    {F8, {duplo(66), duplo(91), duplo(101), duplo(111)}},         // F8
+    {F9, {duplo(67), duplo(92), duplo(102), duplo(112)}},         // F9
+    {F10, {duplo(68), duplo(93), duplo(103), duplo(113)}},        // F10
+    {F11, {duplo(133), duplo(135), duplo(137), duplo(139)}},      // F11
+    {F12, {duplo(134), duplo(136), duplo(138), duplo(140)}},      // F12
+    {TAB, {9, duplo(15), duplo(148), duplo(165)}},                // Tab
+    {ENTER, {13, 13, 10, duplo(28)}},                             // Enter
+    {ESCAPE, {27, 27, 27, duplo(1)}},                             // Escape
+    {BACKSPACE, {8, 8, 127, duplo(14)}},                          // Backspace
+    {KP5, {duplo(76), '5', duplo(143), NADA}},                    // keypad 5, Num Lock off
+    {KP_ENTER, {13, 13, 10, duplo(166)}},                         // keypad Enter
+    {KP_MENOS, {'-', '-', duplo(142), duplo(74)}},                // keypad -
+    {KP_MAIS, {'+', '+', duplo(144), duplo(78)}},                 // keypad +
+    {KP_VEZES, {'*', '*', duplo(150), duplo(55)}},                // keypad *
+    {KP_BARRA, {'/', '/', duplo(149), duplo(164)}},               // keypad /
+    {KP_0, {'0', '0', NADA, NADA}}, {KP_1, {'1', '1', NADA, NADA}}, {KP_2, {'2', '2', NADA, NADA}},
+    {KP_3, {'3', '3', NADA, NADA}}, {KP_4, {'4', '4', NADA, NADA}}, {KP_5, {'5', '5', NADA, NADA}},
+    {KP_6, {'6', '6', NADA, NADA}}, {KP_7, {'7', '7', NADA, NADA}}, {KP_8, {'8', '8', NADA, NADA}},
+    {KP_9, {'9', '9', NADA, NADA}},                               // keypad digits, Num Lock on
+    {KP_PONTO, {'.', '.', NADA, NADA}},                           // keypad .
+    {KP_VIRGULA, {',', ',', NADA, NADA}},                         // keypad ,
+    {KP_IGUAL, {'=', '=', NADA, NADA}},                           // keypad =
+    {KP_ESPACO, {' ', ' ', ' ', ' '}},                            // keypad space
 };
-static_assert(sizeof linhas / sizeof linhas[0] == NENHUMA);
+constexpr bool linhas_na_ordem()
+{
+    for (int i = 0; i < int(sizeof linhas / sizeof linhas[0]); ++i)
+        if (linhas[i].tecla != i) return false;
+    return true;
+}
+static_assert(sizeof linhas / sizeof linhas[0] == NENHUMA, "a row for every key");
+static_assert(linhas_na_ordem(), "each row where its key is in especial");
 
 // What Ctrl and Alt give with an ASCII character. The BIOS numbers Alt with
 // a letter by the key's scan code, which runs along the keyboard's rows.
