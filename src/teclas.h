@@ -28,10 +28,10 @@
 // several modifiers, Alt decides first, then Ctrl, then Shift.
 #pragma once
 
+#include "vocabulario_terminal.h"
+
 #include <cstddef>
 
-// How long an ESC with nothing behind it waits before it is the Escape key.
-inline constexpr int espera_escape_ms = 25;
 // How long the rest of a started sequence (after ESC [ or ESC O, inside a
 // UTF-8 character or a control string) is awaited, counted from its first
 // byte, before it is given up. What came is then read again as keys:
@@ -44,16 +44,6 @@ inline constexpr int espera_sequencia_ms = 500;
 inline constexpr std::size_t janela_decodificador = 1024;
 
 enum class tipo_leitura { tecla, nada, falta };
-
-// The terminal's replies to the console's requests, which are "nothing" as
-// keys but tell the console what the terminal can do.
-enum class resposta_terminal {
-    nenhuma,
-    protocolo_kitty,      // CSI ? flags u, flags present: kitty's keyboard protocol is there (valor: flags)
-    atributos,            // CSI ? ... c: primary device attributes, the answer every terminal gives
-    nivel_outras_teclas,  // CSI > 4 ; n m: the modifyOtherKeys level (valor: n)
-    meta_com_escape,      // CSI ? 1036 ; s $ y: the state of "Meta sends Escape" (valor: s)
-};
 
 // What the bytes taken so far leave open, to hand back on the next call.
 enum class pendencia {
@@ -71,25 +61,6 @@ struct leitura_tecla {
     pendencia pendente = pendencia::nenhuma;  // to pass on the next call: what is left open
     resposta_terminal resposta = resposta_terminal::nenhuma;  // nada: a reply of the terminal, and its value
     int valor = 0;
-};
-
-// What the console knows of the terminal, for the decoder: the modes in
-// force (the terminal has read them), and whether answers are owed.
-struct modos_em_vigor {
-    // modifyOtherKeys level 2 is on in a terminal known to have it: Ctrl+H
-    // arrives as CSI 27;5;104~, so a bare 8 that is not the erase character
-    // can only be Ctrl+Backspace.
-    bool outras_teclas_2 = false;
-    // kitty's protocol is pushed: a bare CSI P is its F1, not st's Delete.
-    bool protocolo_kitty = false;
-    // Answers to the console's queries are on their way: an 8-bit CSI
-    // (0x9B, or U+009B in UTF-8) followed by an answer's bytes is that
-    // answer, not keys.
-    bool respostas_devidas = false;
-    // How long an ESC that is the last byte waits before it is the Escape
-    // key: espera_escape_ms, or longer while answers are owed, since an
-    // answer cut right after its ESC must not turn into keys.
-    int espera_do_escape_ms = espera_escape_ms;
 };
 
 // `apagar` is the terminal's erase character (VERASE), 0 when it has none.

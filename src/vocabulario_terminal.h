@@ -1,0 +1,37 @@
+// What the decoder and the console's keyboard modes share: the terminal's
+// answers the decoder names, and what the decoder must know of the modes.
+// The console negotiates the modes (modos_teclado.h); the decoder
+// (teclas.h) only reads what this says.
+#pragma once
+
+// How long an ESC with nothing behind it waits before it is the Escape key.
+inline constexpr int espera_escape_ms = 25;
+
+// The terminal's replies to the console's requests, which are "nothing" as
+// keys but tell the console what the terminal can do.
+enum class resposta_terminal {
+    nenhuma,
+    protocolo_kitty,      // CSI ? flags u, flags present: kitty's keyboard protocol is there (valor: flags)
+    atributos,            // CSI ? ... c: primary device attributes, the answer every terminal gives
+    nivel_outras_teclas,  // CSI > 4 ; n m: the modifyOtherKeys level (valor: n)
+    meta_com_escape,      // CSI ? 1036 ; s $ y: the state of "Meta sends Escape" (valor: s)
+};
+
+// What the console knows of the terminal, for the decoder: the modes in
+// force (the terminal has read them), and whether answers are owed.
+struct modos_em_vigor {
+    // modifyOtherKeys level 2 is on in a terminal known to have it: Ctrl+H
+    // arrives as CSI 27;5;104~, so a bare 8 that is not the erase character
+    // can only be Ctrl+Backspace.
+    bool outras_teclas_2 = false;
+    // kitty's protocol is pushed: a bare CSI P is its F1, not st's Delete.
+    bool protocolo_kitty = false;
+    // Answers to the console's queries are on their way: an 8-bit CSI
+    // (0x9B, or U+009B in UTF-8) followed by an answer's bytes is that
+    // answer, not keys.
+    bool respostas_devidas = false;
+    // How long an ESC that is the last byte waits before it is the Escape
+    // key: espera_escape_ms, or longer while answers are owed, since an
+    // answer cut right after its ESC must not turn into keys.
+    int espera_do_escape_ms = espera_escape_ms;
+};
