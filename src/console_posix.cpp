@@ -3,22 +3,22 @@
 // the writing of requests pedidos_posix.cpp's, the termios key mode
 // modo_tecla_posix.cpp's; the bytes not yet decoded wait in fila_bytes.h.
 //
-// A terminal decides what happens to each byte when it arrives: in line
-// mode it echoes it, edits the line with it or turns it into a signal. So
-// the key mode is taken once and held while keys may be typed ahead, never
-// dropped and taken again around each key. Bytes are read in bulk and
-// handed to the decoder a key at a time.
+// A terminal decides what happens to each byte as it arrives (in line mode
+// it echoes it, edits with it or makes it a signal), so the key mode is held
+// while keys may be typed ahead, never dropped and taken again around each
+// key. Bytes are read in bulk and handed to the decoder a key at a time.
 //
-// The terminal is the key mode's only while this process is the job in
-// front: on SIGCONT the key mode is taken again only if the process group
-// is the terminal's foreground group. Sent on in the background (bg), the
-// process leaves the terminal alone; its next read stops it with SIGTTIN,
-// and the fg that follows brings the SIGCONT that takes the key mode.
+// Whether the key mode is on: console.cpp counts the holds; here
+// quer_modo_tecla says a hold or a getch wants it (comeca_modo_tecla,
+// termina_modo_tecla), em_modo_tecla that the terminal is in it now
+// (toma_modo_tecla, devolve_terminal). It is the key mode's only while the
+// process is the job in front: retoma_terminal, on SIGCONT and before a
+// read, takes it in front and puts the terminal back in the background.
 //
 // With the key mode go the keyboard modes that tell more keys apart
-// (modos_teclado.h decides which, and what to write): written when the key
-// mode is taken, when the first wait for a key finds nothing waiting, when
-// an answer arrives among the keys, and on every way back.
+// (modos_teclado.h decides which and what to write): written when the key
+// mode is taken, when the first wait finds nothing waiting, when an answer
+// arrives among the keys, and on every way back.
 #include "console_plataforma.h"
 #include "fila_bytes.h"
 #include "modo_tecla_posix.h"
