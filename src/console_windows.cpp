@@ -27,6 +27,7 @@
 #include "console_plataforma.h"
 #include "registro_tecla.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstddef>
@@ -47,6 +48,10 @@ struct estado_console {
     std::atomic<bool> em_modo_tecla{false};
     std::atomic<bool> tratador_instalado{false};
     std::atomic<int> ctrl_c_pendentes{0};   // Ctrl+C events not yet handed over as the key 3
+    // Records taken from the console so far, and how many must be taken
+    // before the last Ctrl+C's 3: those that were ahead of it in the queue.
+    std::atomic<unsigned long long> tomados{0};
+    std::atomic<unsigned long long> ctrl_c_devido{0};
     std::atomic<bool> lendo{false};         // getch waits in a read of the console now
     LPTOP_LEVEL_EXCEPTION_FILTER filtro_anterior = nullptr;  // the unhandled-exception filter before ours
     void (*abortar_anterior)(int) = SIG_DFL;                 // SIGABRT's handler before ours
@@ -68,6 +73,9 @@ void devolve_console()
 BOOL WINAPI ao_evento(DWORD evento)
 {
     if (evento == CTRL_C_EVENT && console.em_modo_tecla.load()) {
+        DWORD na_frente = 0;
+        GetNumberOfConsoleInputEvents(console.entrada, &na_frente);
+        console.ctrl_c_devido = console.tomados.load() + na_frente;
         console.ctrl_c_pendentes.fetch_add(1);
         if (console.lendo.load()) {
             // A record that is no key, only to end that read: a focus
@@ -151,6 +159,11 @@ int toma_uma_tecla()
     INPUT_RECORD registros[128];
     DWORD n = 0;
     if (!PeekConsoleInputW(console.entrada, registros, DWORD(sizeof registros / sizeof registros[0]), &n)) return -1;
+    // With a Ctrl+C counted, only the records that were ahead of it.
+    if (console.ctrl_c_pendentes.load() > 0) {
+        const unsigned long long devido = console.ctrl_c_devido.load(), tomados = console.tomados.load();
+        n = devido > tomados ? DWORD(std::min<unsigned long long>(n, devido - tomados)) : 0;
+    }
     if (n == 0) return 0;
     char16_t alta = console.alta_pendente;
     DWORD usados = n;
@@ -166,6 +179,7 @@ int toma_uma_tecla()
     }
     DWORD lidos = 0;
     if (!ReadConsoleInputW(console.entrada, registros, usados, &lidos)) return -1;
+    console.tomados += lidos;
     console.alta_pendente = alta;
     if (t.quantos == 0) return 0;
     enfileira(t);
@@ -189,6 +203,7 @@ bool espera_registro()
     const bool leu = console.ctrl_c_pendentes.load() > 0 || ReadConsoleInputW(console.entrada, &r, 1, &n) != 0;
     console.lendo = false;
     if (!leu) return false;
+    console.tomados += n;
     if (n == 1 && r.EventType == KEY_EVENT) {
         const traducao_registro t = traduz_registro(registro_de(r.Event.KeyEvent), console.alta_pendente);
         console.alta_pendente = t.alta_pendente;
@@ -198,13 +213,15 @@ bool espera_registro()
 }
 
 // A code already here: what the queue holds first (never a Ctrl+C between
-// the two codes of one key), then a Ctrl+C the handler counted.
+// the two codes of one key), then a Ctrl+C the handler counted, once the
+// records that were ahead of it are taken.
 bool codigo_pronto(int& c)
 {
     if (console.proximo < console.fila.size()) {
         c = console.fila[console.proximo++];
         return true;
     }
+    if (console.tomados.load() < console.ctrl_c_devido.load()) return false;
     int n = console.ctrl_c_pendentes.load();
     while (n > 0 && !console.ctrl_c_pendentes.compare_exchange_weak(n, n - 1)) {}
     if (n <= 0) return false;
@@ -222,6 +239,12 @@ int le_tecla()
         if (r < 0) {
             console.fechado = true;
             return -1;
+        }
+        if (r == 0 && console.ctrl_c_pendentes.load() > 0) {
+            // Nothing more of what was ahead of it (wine may flush the
+            // queue when it makes the event): its 3 is due now.
+            console.ctrl_c_devido = console.tomados.load();
+            continue;
         }
         if (r == 0 && !espera_registro()) {
             console.fechado = true;
