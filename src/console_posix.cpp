@@ -297,7 +297,7 @@ struct abertura_console {
     {
         terminal.fd = abre_terminal(O_RDWR);
         if (terminal.fd >= 0) abre_pedidos(abre_terminal(O_WRONLY | O_NONBLOCK));
-        terminal.modos.pede = pedidos_abertos() && termo_pede_modos(std::getenv("TERM"));
+        modos_do_termo(terminal.modos, std::getenv("TERM"), pedidos_abertos());
     }
     ~abertura_console()
     {

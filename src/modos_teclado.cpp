@@ -94,11 +94,21 @@ void guarda_nivel(estado_modos& e, const unsigned char* bytes, std::size_t n)
 
 } // namespace
 
+bool termo_console_linux(const char* termo)
+{
+    return termo && (std::strcmp(termo, "linux") == 0 || std::strncmp(termo, "linux-", 6) == 0);
+}
+
 bool termo_pede_modos(const char* termo)
 {
     if (!termo || !*termo || std::strcmp(termo, "dumb") == 0) return false;
-    if (std::strcmp(termo, "linux") == 0 || std::strncmp(termo, "linux-", 6) == 0) return false;
-    return true;
+    return !termo_console_linux(termo);
+}
+
+void modos_do_termo(estado_modos& e, const char* termo, bool pode_pedir)
+{
+    e.pede = pode_pedir && termo_pede_modos(termo);
+    e.console_linux = termo_console_linux(termo);
 }
 
 pedido_terminal modos_ao_tomar(estado_modos& e, long long agora_ms)
@@ -198,6 +208,7 @@ modos_em_vigor modos_do_decodificador(const estado_modos& e, long long agora_ms,
     const bool em_vigor = e.atributos_recebidos >= e.atributos_da_mudanca;
     m.outras_teclas_2 = e.nivel_2_posto && e.nivel_informado && em_vigor;
     m.protocolo_kitty = e.kitty_empurrado && em_vigor;
+    m.console_linux = e.console_linux;
     const int resta = modos_espera_restante_ms(e, agora_ms);
     m.respostas_devidas = resta > 0;
     // An ESC as the last byte waits until the answers are in or their time

@@ -53,6 +53,7 @@ inline constexpr std::size_t maximo_digitos_nivel = janela_decodificador;
 
 struct estado_modos {
     bool pede = false;               // the terminal is one to ask (see termo_pede_modos)
+    bool console_linux = false;      // the terminal is the Linux console (see termo_console_linux)
     bool consultado = false;         // the queries went out
     int atributos_pedidos = 0;       // device-attributes queries written: the queries', then the marks
     int atributos_recebidos = 0;     // their answers in (they come in order)
@@ -90,6 +91,15 @@ struct resposta_lida {
 // on the Linux console ("linux", "linux-..."), which has none of these
 // modes and whose parser takes CSI ? Ps m for its selection mask.
 bool termo_pede_modos(const char* termo);
+
+// Whether a terminal with this TERM is the Linux console ("linux",
+// "linux-..."), whose F13 to F20 the decoder reads its own way.
+bool termo_console_linux(const char* termo);
+
+// What TERM tells of the terminal, kept in `e`: whether it is asked
+// anything (only if requests can be written) and whether it is the Linux
+// console.
+void modos_do_termo(estado_modos& e, const char* termo, bool pode_pedir);
 
 // The key mode is taken, the first time or again after a stop, at
 // `agora_ms`: the modes already known to be wanted, with a mark after a

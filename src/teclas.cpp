@@ -93,11 +93,22 @@ constexpr regra regras_til[] = {
     {11, {F1}}, {12, {F2}}, {13, {F3}}, {14, {F4}}, {15, {F5}},
     {17, {F6}}, {18, {F7}}, {19, {F8}}, {20, {F9}}, {21, {F10}},
     {23, {F11}}, {24, {F12}},
-    // The Linux console and rxvt send Shift+F3 to Shift+F10 as F13 to F20.
+    // rxvt, and the Linux console under the kernel's built-in keymap, send
+    // Shift+F1 and Shift+F2 as F11 and F12, Shift+F3 to Shift+F10 as F13 to
+    // F20.
     {25, {F3, SHIFT}}, {26, {F4, SHIFT}}, {28, {F5, SHIFT}}, {29, {F6, SHIFT}},
     {31, {F7, SHIFT}}, {32, {F8, SHIFT}}, {33, {F9, SHIFT}}, {34, {F10, SHIFT}},
 };
 constexpr auto til = monta<35>(regras_til);
+
+// The keymaps that distributions load on the Linux console (kbd's,
+// console-data's, and those console-setup builds from the X layout) put F13
+// to F20 on Shift+F1 to Shift+F8 instead.
+constexpr regra regras_til_console_linux[] = {
+    {25, {F1, SHIFT}}, {26, {F2, SHIFT}}, {28, {F3, SHIFT}}, {29, {F4, SHIFT}},
+    {31, {F5, SHIFT}}, {32, {F6, SHIFT}}, {33, {F7, SHIFT}}, {34, {F8, SHIFT}},
+};
+constexpr auto til_console_linux = monta<35>(regras_til_console_linux);
 
 // kitty's numbers for the keypad keys, from KP_0 (57399) to KP_BEGIN.
 constexpr int kitty_teclado_numerico = 57399;
@@ -307,11 +318,13 @@ analise resposta_de(const sequencia_lida& s, unsigned char f, std::size_t tamanh
 
 // CSI n ~ (and rxvt's n ^, n @, n $): a key by its number. xterm's
 // modifyOtherKeys reports any other key as CSI 27 ; mods ; code ~.
-analise tecla_de_numero(const parametros& par, unsigned char f, std::size_t tamanho)
+analise tecla_de_numero(const parametros& par, unsigned char f, std::size_t tamanho, bool console_linux)
 {
     const long p1 = par.v[0][0];
     if (f == '~' && p1 == 27 && par.quantos >= 3) return caractere(tamanho, par.v[2][0], mods_de(par.v[1][0]));
     if (p1 < 0 || p1 >= long(sizeof til.d / sizeof til.d[0])) return passa(tamanho);
+    if (console_linux && f == '~' && par.quantos == 1 && til_console_linux.d[p1].tecla != NENHUMA)
+        return chave_linha(tamanho, til_console_linux.d[p1], 0);
     if (f != '~' && par.quantos != 1) return passa(tamanho);
     const int mods = f == '^' ? CTRL : f == '@' ? CTRL | SHIFT : f == '$' ? SHIFT : mods_de(par.v[1][0]);
     return chave_linha(tamanho, til.d[p1], mods);
@@ -360,7 +373,7 @@ analise tecla_csi(const entrada& e, const sequencia_lida& s, unsigned char f, st
     if (par.privado || par.estranho) return passa(tamanho);
     if (par.v[1][1] == 3) return passa(tamanho);  // a key release
     switch (f) {
-    case '~': case '^': case '@': case '$': return tecla_de_numero(par, f, tamanho);
+    case '~': case '^': case '@': case '$': return tecla_de_numero(par, f, tamanho, e.modos.console_linux);
     case 'u': return tecla_do_kitty(par, tamanho);
     default: return tecla_de_letra(e, par, f, tamanho);
     }

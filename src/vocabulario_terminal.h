@@ -34,4 +34,8 @@ struct modos_em_vigor {
     // key: espera_escape_ms, or longer while answers are owed, since an
     // answer cut right after its ESC must not turn into keys.
     int espera_do_escape_ms = espera_escape_ms;
+    // The terminal is the Linux console (TERM linux or linux-...): F13 to
+    // F20 (CSI 25 ~ to CSI 34 ~) are Shift+F1 to Shift+F8, as the keymaps
+    // that distributions load have them, not rxvt's Shift+F3 to Shift+F10.
+    bool console_linux = false;
 };

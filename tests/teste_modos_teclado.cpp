@@ -50,6 +50,25 @@ TEST(modos_teclado, termos_a_que_se_pede)
     for (const auto& c : casos) EXPECT_EQ(termo_pede_modos(c.termo), c.pede) << (c.termo ? c.termo : "(unset)");
 }
 
+// The Linux console is told by TERM, and the decoder is told of it.
+TEST(modos_teclado, console_linux_pelo_termo)
+{
+    const struct { const char* termo; bool console_linux; } casos[] = {
+        {nullptr, false}, {"", false}, {"linux", true}, {"linux-16color", true}, {"linuxx", false},
+        {"xterm", false}, {"dumb", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.termo ? c.termo : "(unset)");
+        estado_modos e;
+        modos_do_termo(e, c.termo, true);
+        EXPECT_EQ(termo_console_linux(c.termo), c.console_linux);
+        EXPECT_EQ(modos_do_decodificador(e, 0, 0).console_linux, c.console_linux);
+        EXPECT_EQ(e.pede, termo_pede_modos(c.termo));
+        modos_do_termo(e, c.termo, false);
+        EXPECT_FALSE(e.pede) << "no requests can be written";
+    }
+}
+
 // Before the first wait with nothing waiting, nothing is written, and
 // there is nothing to put back or to wait for.
 TEST(modos_teclado, nada_antes_das_consultas)

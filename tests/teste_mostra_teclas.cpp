@@ -19,6 +19,27 @@ TEST(teclas, mostra_um_codigo_por_linha_e_acaba_no_ctrl_c)
     encerra(t);
 }
 
+// On the Linux console (TERM linux) F13 to F20 are Shift+F1 to Shift+F8,
+// as distributions' keymaps send them; on other terminals, rxvt's reading.
+TEST(teclas, shift_com_f_no_console_linux)
+{
+    const struct { const char* termo; const char* codigos; } casos[] = {
+        {"TERM=linux", "0\r\n84\r\n0\r\n91\r\n0\r\n133\r\n3\r\n"},
+        {"TERM=dumb", "0\r\n86\r\n0\r\n93\r\n0\r\n133\r\n3\r\n"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.termo);
+        opcoes_terminal o;
+        o.ambiente.push_back(c.termo);
+        terminal_teste t = inicia_terminal(TECLAS, o);
+        ASSERT_TRUE(espera_modo(t, false));
+        ASSERT_TRUE(digita(t, "\x1b[25~\x1b[34~\x1b[23~\x03"));
+        ASSERT_TRUE(espera_fim(t));
+        EXPECT_EQ(t.saida, c.codigos);
+        encerra(t);
+    }
+}
+
 TEST(teclas, sem_terminal_de_controle_mostra_menos_um)
 {
     terminal_teste t = inicia_sem_terminal(TECLAS, "");

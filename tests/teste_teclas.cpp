@@ -459,6 +459,29 @@ TEST(respostas, csi_p_sob_o_protocolo_kitty)
     EXPECT_EQ(decodifica_tecla(p, b.size(), 0, 127, pendencia::nenhuma, kitty).codigos[1], 59);
 }
 
+// F13 to F20 (CSI 25 ~ to CSI 34 ~) on the Linux console are Shift+F1 to
+// Shift+F8, as the keymaps distributions load put them; elsewhere, rxvt's
+// Shift+F3 to Shift+F10. F11 and F12 stay what they are.
+TEST(sequencias, f13_a_f20_no_console_linux)
+{
+    const struct { const char* n; int linux_segundo, rxvt_segundo; } casos[] = {
+        {"25", 84, 86}, {"26", 85, 87}, {"28", 86, 88}, {"29", 87, 89},
+        {"31", 88, 90}, {"32", 89, 91}, {"33", 90, 92}, {"34", 91, 93},
+        {"23", 133, 133}, {"24", 134, 134},
+    };
+    modos_em_vigor console_linux;
+    console_linux.console_linux = true;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.n);
+        const std::string b = CSI + c.n + "~";
+        const auto* p = reinterpret_cast<const unsigned char*>(b.data());
+        const leitura_tecla l = decodifica_tecla(p, b.size(), 0, 127, pendencia::nenhuma, console_linux);
+        EXPECT_EQ(l.quantos, 2);
+        EXPECT_EQ(l.codigos[1], c.linux_segundo);
+        EXPECT_EQ(decodifica_tecla(p, b.size(), 0, 127).codigos[1], c.rxvt_segundo);
+    }
+}
+
 // A control string longer than the window is passed over whole, however
 // it is cut; one that breaks off lets the key that broke it through, and
 // one whose rest stops coming is given up after the sequence wait.
