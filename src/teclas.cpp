@@ -61,8 +61,9 @@ constexpr auto csi_letras = monta<128>(regras_csi);
 // st without its keypad-transmit modes: ESC [ X with no number, and ESC [ 2 X.
 // (With a number, ESC [ 1 ; m P is still F1 with modifiers; and under
 // kitty's protocol a bare ESC [ P is kitty's F1.) A bare ESC [ M is st's
-// Ctrl+Delete. It is also how an X10 mouse report starts, but the program never turns mouse
-// reporting on, and reading it as one would swallow the next three keys.
+// Ctrl+Delete. It is also how an X10 mouse report starts, but the program
+// never turns mouse reporting on, and reading it as one would swallow the
+// next three keys.
 constexpr regra regras_st_sem_numero[] = {
     {'P', {DELETE}}, {'K', {FIM, SHIFT}}, {'J', {FIM, CTRL}}, {'L', {INSERT, CTRL}}, {'M', {DELETE, CTRL}},
 };

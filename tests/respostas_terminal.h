@@ -3,6 +3,7 @@
 // the screen.
 #pragma once
 
+#include "dialogo.h"
 #include "pedidos_e_respostas.h"
 #include "terminal.h"
 
@@ -27,6 +28,16 @@ inline std::string sem_pedidos(std::string tela)
         tela.erase(p, f - p);
     }
     return tela;
+}
+
+// Types the count 1 and waits for the queries that the first wait for a key
+// sends; `antes`, if given, gets the terminal's mode as the program found it.
+inline void ate_as_consultas(terminal_teste& t, termios* antes = nullptr)
+{
+    ASSERT_TRUE(espera_texto(t, prompt_contagem));
+    if (antes) *antes = modo_do_terminal(t);
+    ASSERT_NO_FATAL_FAILURE(digita_contagem(t, "1"));
+    ASSERT_TRUE(espera_texto(t, consultas));
 }
 
 // What the screen received after the last position of `marca`.

@@ -16,14 +16,6 @@
 
 namespace {
 
-// Types the count and waits for the queries that the first wait for a key
-// sends.
-void ate_as_consultas(terminal_teste& t, const std::string& contagem = "1")
-{
-    ASSERT_NO_FATAL_FAILURE(digita_contagem(t, contagem));
-    ASSERT_TRUE(espera_texto(t, consultas));
-}
-
 // Answers longer than the decoder's window, however long, are passed over
 // whole: not one of their digits types anything, and nothing of them is
 // left for the shell.

@@ -53,9 +53,9 @@ TEST(modos_teclado, termos_a_que_se_pede)
 // The Linux console is told by TERM, and the decoder is told of it.
 TEST(modos_teclado, console_linux_pelo_termo)
 {
-    const struct { const char* termo; bool console_linux; } casos[] = {
-        {nullptr, false}, {"", false}, {"linux", true}, {"linux-16color", true}, {"linuxx", false},
-        {"xterm", false}, {"dumb", false},
+    const struct { const char* termo; bool console_linux, pede; } casos[] = {
+        {nullptr, false, false}, {"", false, false}, {"linux", true, false}, {"linux-16color", true, false},
+        {"linuxx", false, true}, {"xterm", false, true}, {"dumb", false, false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.termo ? c.termo : "(unset)");
@@ -63,7 +63,7 @@ TEST(modos_teclado, console_linux_pelo_termo)
         modos_do_termo(e, c.termo, true);
         EXPECT_EQ(termo_console_linux(c.termo), c.console_linux);
         EXPECT_EQ(modos_do_decodificador(e, 0, 0).console_linux, c.console_linux);
-        EXPECT_EQ(e.pede, termo_pede_modos(c.termo));
+        EXPECT_EQ(e.pede, c.pede);
         modos_do_termo(e, c.termo, false);
         EXPECT_FALSE(e.pede) << "no requests can be written";
     }

@@ -18,16 +18,6 @@ namespace {
 
 void dorme(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// Types the count and waits for the queries; `antes` is the terminal's
-// mode as the program found it.
-void ate_as_consultas(terminal_teste& t, termios& antes)
-{
-    ASSERT_TRUE(espera_texto(t, prompt_contagem));
-    antes = modo_do_terminal(t);
-    ASSERT_NO_FATAL_FAILURE(digita_contagem(t, "1"));
-    ASSERT_TRUE(espera_texto(t, consultas));
-}
-
 // Types the date, then the last key, and checks the end: the report after
 // exactly the date, the modes put back as `devolve`, the termios mode as
 // found, nothing left for the shell.
@@ -61,7 +51,7 @@ void com_o_nivel_2_ate_o_fim(const std::string& resposta, const std::string& atr
     programa_rodando p(com_termo("xterm-256color"));
     auto& t = p.t;
     termios antes;
-    ASSERT_NO_FATAL_FAILURE(ate_as_consultas(t, antes));
+    ASSERT_NO_FATAL_FAILURE(ate_as_consultas(t, &antes));
     const std::size_t marca = t.saida.size();
     ASSERT_TRUE(digita(t, resposta));
     ASSERT_TRUE(espera_texto(t, nivel_2, 5000, marca));
@@ -156,7 +146,7 @@ TEST(respostas_estranhas, modo_so_depois_que_o_terminal_o_leu)
         programa_rodando p(com_termo("xterm-256color"));
         auto& t = p.t;
         termios antes;
-        ASSERT_NO_FATAL_FAILURE(ate_as_consultas(t, antes));
+        ASSERT_NO_FATAL_FAILURE(ate_as_consultas(t, &antes));
         const std::size_t marca = t.saida.size();
         ASSERT_TRUE(digita(t, "1"));
         ASSERT_TRUE(espera_texto(t, "1", 5000, marca));
@@ -246,7 +236,7 @@ TEST_P(respostas_cortadas, nada_digitam)
             programa_rodando prog(com_termo(c.termo));
             auto& t = prog.t;
             termios antes;
-            ASSERT_NO_FATAL_FAILURE(ate_as_consultas(t, antes));
+            ASSERT_NO_FATAL_FAILURE(ate_as_consultas(t, &antes));
             const std::size_t marca = t.saida.size();
             ASSERT_TRUE(digita(t, resposta.substr(0, p + depois)));
             dorme(c.atraso_ms);
@@ -316,7 +306,7 @@ TEST(respostas_estranhas, terminal_parado_nao_segura_os_sinais)
             programa_rodando p(com_termo("xterm-256color"));
             auto& t = p.t;
             termios antes;
-            ASSERT_NO_FATAL_FAILURE(ate_as_consultas(t, antes));
+            ASSERT_NO_FATAL_FAILURE(ate_as_consultas(t, &antes));
             ASSERT_EQ(tcflow(t.escravo, TCOOFF), 0);
             // the answer makes it ask for level 2; a digit, to echo it
             ASSERT_TRUE(digita(t, no_pedido ? resposta_xterm : "1"));
