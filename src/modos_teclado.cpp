@@ -1,20 +1,31 @@
 #include "modos_teclado.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
-constexpr const char* salva_cursor = "\x1b" "7";
-constexpr const char* restaura_cursor = "\x1b" "8";
-constexpr const char* pede_atributos = "\x1b[c";
+constexpr char salva_cursor[] = "\x1b" "7";
+constexpr char restaura_cursor[] = "\x1b" "8";
+constexpr char pede_atributos[] = "\x1b[c";
+// The queries before the device attributes: 1036 and the modifyOtherKeys
+// level as they are, 1036 set, kitty's protocol.
+constexpr char consultas[] = "\x1b[?1036$p\x1b[?4m\x1b[?1036h\x1b[?u";
+constexpr char apaga_ate_o_fim[] = "\x1b[K";
+constexpr char tira_kitty[] = "\x1b[<u";
+constexpr char nivel_de[] = "\x1b[>4;";  // then the level's digits and 'm'
+constexpr char desliga_meta[] = "\x1b[?1036l";
 
-// The longest requests there are, which must fit: the way back with both a
-// kitty pop and a level of the most digits, and the queries. (At run time
-// a request that did not fit is marked `incompleto`, which the tests check
-// on every request they make.)
-static_assert(sizeof("\x1b" "7" "\x1b[<u" "\x1b[>4;" "m" "\x1b[?1036l" "\x1b" "8") - 1 + maximo_digitos_nivel <=
+// The longest requests there are must fit: the way back with both a kitty
+// pop and a level of the most digits, and the queries. (At run time a
+// request that did not fit is marked `incompleto`, which the tests check on
+// every request they make.)
+constexpr std::size_t tamanho(const char* s) { return std::char_traits<char>::length(s); }
+static_assert(tamanho(salva_cursor) + tamanho(tira_kitty) + tamanho(nivel_de) + maximo_digitos_nivel + 1 +
+                  tamanho(desliga_meta) + tamanho(restaura_cursor) <=
               tamanho_maximo_pedido);
-static_assert(sizeof("\x1b" "7" "\x1b[?1036$p\x1b[?4m\x1b[?1036h\x1b[?u\x1b[c" "\x1b" "8" "\x1b[K") - 1 <=
+static_assert(tamanho(salva_cursor) + tamanho(consultas) + tamanho(pede_atributos) + tamanho(restaura_cursor) +
+                  tamanho(apaga_ate_o_fim) <=
               tamanho_maximo_pedido);
 
 void acrescenta(pedido_terminal& p, const char* texto, std::size_t k)
@@ -136,10 +147,10 @@ pedido_terminal modos_ao_esperar(estado_modos& e, long long agora_ms)
     // last: every terminal answers them, in order, so their answer says
     // that no other answer is still to come.
     const std::size_t inicio = abre_embrulho(p);
-    acrescenta(p, "\x1b[?1036$p\x1b[?4m\x1b[?1036h\x1b[?u");
+    acrescenta(p, consultas);
     pede_os_atributos(p, e, agora_ms);
     fecha_embrulho(p, inicio);
-    acrescenta(p, "\x1b[K");
+    acrescenta(p, apaga_ate_o_fim);
     e.consultado = true;
     e.meta_posto = true;
     return p;
@@ -171,13 +182,13 @@ pedido_terminal modos_ao_devolver(estado_modos& e)
 {
     pedido_terminal p;
     const std::size_t inicio = abre_embrulho(p);
-    if (e.kitty_empurrado) acrescenta(p, "\x1b[<u");
+    if (e.kitty_empurrado) acrescenta(p, tira_kitty);
     if (e.nivel_2_posto) {
         // The level the terminal told, digit for digit; where it told none,
         // no value, which resets the resource to the terminal's own
         // initial value.
         if (e.nivel_informado) {
-            acrescenta(p, "\x1b[>4;");
+            acrescenta(p, nivel_de);
             acrescenta(p, e.nivel_anterior, e.digitos_nivel);
             acrescenta(p, "m");
         } else {
@@ -187,7 +198,7 @@ pedido_terminal modos_ao_devolver(estado_modos& e)
     // Off unless the terminal said it was on (set, or permanently set):
     // off is every terminal's default, and one that does not answer the
     // query cannot say.
-    if (e.meta_posto && e.meta_anterior != 1 && e.meta_anterior != 3) acrescenta(p, "\x1b[?1036l");
+    if (e.meta_posto && e.meta_anterior != 1 && e.meta_anterior != 3) acrescenta(p, desliga_meta);
     fecha_embrulho(p, inicio);
     e.kitty_empurrado = false;
     e.nivel_2_posto = false;
