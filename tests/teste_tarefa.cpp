@@ -66,12 +66,16 @@ TEST(tarefa, de_volta_a_frente_sem_sigcont)
     const termios antes = modo_do_terminal(t);
     ASSERT_NO_FATAL_FAILURE(digita_contagem(t, "1"));
     ASSERT_TRUE(espera_texto(t, "\x1b[c"));  // the queries, which this terminal leaves unanswered
+    const std::size_t antes_do_escape = t.saida.size();
     ASSERT_TRUE(digita(t, "\x1b"));
     em_segundo_plano(t);
     ASSERT_TRUE(espera_modo(t, true));
     EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
     a_frente_sem_sigcont(t);
     ASSERT_TRUE(espera_modo(t, false));
+    // The Escape is decided once its wait is up: a digit typed before that
+    // would make it Alt with the digit.
+    ASSERT_TRUE(espera_texto(t, "\a", 5000, antes_do_escape));
     const std::size_t marca = t.saida.size();
     ASSERT_TRUE(digita(t, "01012000"));
     ASSERT_TRUE(espera_texto(t, relatorio(1, 0), 10000, marca));
