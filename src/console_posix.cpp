@@ -21,6 +21,7 @@
 // arrives among the keys, and on every way back.
 #include "console_plataforma.h"
 #include "fila_bytes.h"
+#include "mapa_console_linux.h"
 #include "modo_tecla_posix.h"
 #include "modos_teclado.h"
 #include "pedidos_posix.h"
@@ -56,9 +57,8 @@ struct estado_terminal {
     pendencia pendente = pendencia::nenhuma;     // what the bytes so far leave open
     bool fechado = false;                        // read gave end of file or failed
 
-    // The keyboard modes: what is known of them and what is set. Changed,
-    // like the flags above, only with the handled signals blocked or inside
-    // a handler.
+    // The keyboard modes, what is known of them and what is set: changed,
+    // like the flags above, only with the handled signals blocked or in one.
     estado_modos modos;
 };
 
@@ -272,9 +272,8 @@ int le_tecla()
     }
 }
 
-// /dev/tty on a descriptor above the standard ones, so that a closed
-// standard stream stays closed instead of becoming the terminal; and below
-// FD_SETSIZE, so that select can wait on it.
+// /dev/tty above the standard descriptors, so that a closed standard stream
+// stays closed instead of becoming the terminal; below FD_SETSIZE for select.
 int abre_terminal(int modo)
 {
     int fd = open("/dev/tty", modo | O_NOCTTY | O_CLOEXEC);
@@ -298,6 +297,7 @@ struct abertura_console {
         terminal.fd = abre_terminal(O_RDWR);
         if (terminal.fd >= 0) abre_pedidos(abre_terminal(O_WRONLY | O_NONBLOCK));
         modos_do_termo(terminal.modos, std::getenv("TERM"), pedidos_abertos());
+        terminal.modos.mapa_do_console = le_mapa_console(terminal.fd);
     }
     ~abertura_console()
     {

@@ -220,6 +220,7 @@ modos_em_vigor modos_do_decodificador(const estado_modos& e, long long agora_ms,
     m.outras_teclas_2 = e.nivel_2_posto && e.nivel_informado && em_vigor;
     m.protocolo_kitty = e.kitty_empurrado && em_vigor;
     m.console_linux = e.console_linux;
+    m.mapa = e.mapa_do_console;
     const int resta = modos_espera_restante_ms(e, agora_ms);
     m.respostas_devidas = resta > 0;
     // An ESC as the last byte waits until the answers are in or their time

@@ -54,6 +54,7 @@ inline constexpr std::size_t maximo_digitos_nivel = janela_decodificador;
 struct estado_modos {
     bool pede = false;               // the terminal is one to ask (see termo_pede_modos)
     bool console_linux = false;      // the terminal is the Linux console (see termo_console_linux)
+    const mapa_console* mapa_do_console = nullptr;  // its keymap, when it could be read
     bool consultado = false;         // the queries went out
     int atributos_pedidos = 0;       // device-attributes queries written: the queries', then the marks
     int atributos_recebidos = 0;     // their answers in (they come in order)

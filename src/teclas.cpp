@@ -10,6 +10,7 @@
 // (OSC, DCS, APC...) and reports (mouse, focus, paste) over whole, and names
 // the terminal's answers to the console's queries.
 #include "teclas.h"
+#include "mapa_console.h"
 #include "teclas_linhas.h"
 
 #include <algorithm>
@@ -537,14 +538,25 @@ bool introdutor(unsigned char b)
     return b == '[' || b == 'O' || b == 'P' || b == ']' || b == '_' || b == '^' || b == 'X';
 }
 
+// A whole sequence the Linux console's keymap names is the key it says:
+// the keymap in force, not the reading of other terminals, tells which key
+// sent it.
+analise pelo_mapa(const entrada& e, std::size_t pos, analise a)
+{
+    if (!e.modos.mapa || a.tipo == tipo_leitura::falta) return a;
+    const cadeia_console* c = procura_no_mapa(*e.modos.mapa, e.p + pos, a.consumidos);
+    if (!c) return a;
+    return chave_linha(a.consumidos, {especial(c->tecla), c->mods}, 0);
+}
+
 analise escape(const entrada& e, std::size_t pos)
 {
     const int espera_esc = e.modos.espera_do_escape_ms;
     if (pos + 1 == e.n) return e.expirou(espera_esc) ? direta(1, 27) : falta(espera_esc);
     const unsigned char b = e.p[pos + 1];
     switch (b) {
-    case '[': return csi(e, pos);
-    case 'O': return ss3(e, pos);
+    case '[': return pelo_mapa(e, pos, csi(e, pos));
+    case 'O': return pelo_mapa(e, pos, ss3(e, pos));
     case 'P': case ']': case '_': case '^': case 'X': return cadeia(e, pos);
     case ESC: {
         // Alt with a key whose own bytes begin with ESC (urxvt: ESC ESC [ A),

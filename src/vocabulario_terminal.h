@@ -4,6 +4,8 @@
 // (teclas.h) only reads what this says.
 #pragma once
 
+struct mapa_console;
+
 // How long an ESC with nothing behind it waits before it is the Escape key.
 inline constexpr int espera_escape_ms = 25;
 
@@ -38,4 +40,8 @@ struct modos_em_vigor {
     // F20 (CSI 25 ~ to CSI 34 ~) are Shift+F1 to Shift+F8, as the keymaps
     // that distributions load have them, not rxvt's Shift+F3 to Shift+F10.
     bool console_linux = false;
+    // The keymap of the Linux virtual console the keys come from, when it
+    // could be read (mapa_console.h): the strings it sends are the keys it
+    // says, before any other reading of the same bytes.
+    const mapa_console* mapa = nullptr;
 };

@@ -25,7 +25,7 @@ if ! ls k/boot/vmlinuz-* >/dev/null 2>&1; then
 fi
 nucleo=$(ls k/boot/vmlinuz-* | head -1)
 
-fontes=(mostra_teclas console console_posix sinais_posix pedidos_posix modo_tecla_posix fila_bytes
+fontes=(mostra_teclas console console_posix sinais_posix pedidos_posix modo_tecla_posix fila_bytes mapa_console mapa_console_linux
         modos_teclado teclas saida)
 fontes_cpp=()
 for f in "${fontes[@]}"; do fontes_cpp+=("$raiz_do_projeto/src/$f.cpp"); done

@@ -1,0 +1,137 @@
+// The Linux console's keymap: which key each string it sends is, and the
+// decoder reading the console's strings through it.
+#include "mapa_console.h"
+#include "teclas.h"
+#include "teclas_linhas.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace linhas_de_teclas;
+
+constexpr unsigned short funcao(unsigned v) { return static_cast<unsigned short>(tipo_funcao << 8 | v); }
+constexpr unsigned short cursor(unsigned v) { return static_cast<unsigned short>(tipo_cursor << 8 | v); }
+constexpr unsigned short consola(unsigned v) { return static_cast<unsigned short>(5 << 8 | v); }  // KT_CONS
+constexpr unsigned short teclado(unsigned v) { return static_cast<unsigned short>(3 << 8 | v); }  // KT_PAD
+
+entrada_mapa entrada(especial tecla, int mods, unsigned short simbolo, const std::string& cadeia = "")
+{
+    entrada_mapa e;
+    e.tecla = tecla;
+    e.mods = mods;
+    e.simbolo = simbolo;
+    e.longa = cadeia.size() > sizeof e.cadeia;
+    e.tamanho = e.longa ? 0 : cadeia.size();
+    for (std::size_t i = 0; i < e.tamanho; ++i) e.cadeia[i] = static_cast<unsigned char>(cadeia[i]);
+    return e;
+}
+
+const std::string E = "\x1b";
+
+// The kernel's own keymap, as the console has it where nothing is loaded:
+// Shift+F1 and Shift+F2 are F11 and F12, Shift+F3 on F13; Ctrl with an
+// F-key is the F-key; Alt with one switches consoles; Shift with an arrow
+// is the arrow. Shift+F1 comes before F11 here: the key without a
+// modifier wins all the same.
+std::vector<entrada_mapa> mapa_do_nucleo()
+{
+    return {
+        entrada(F1, SHIFT, funcao(10), E + "[23~"), entrada(F1, 0, funcao(0), E + "[[A"),
+        entrada(F3, 0, funcao(2), E + "[[C"),       entrada(F3, SHIFT, funcao(12), E + "[25~"),
+        entrada(F10, SHIFT, funcao(19), E + "[34~"), entrada(F11, 0, funcao(10), E + "[23~"),
+        entrada(F1, CTRL, funcao(0), E + "[[A"),    entrada(F1, ALT, consola(0)),
+        entrada(CIMA, 0, cursor(3)),                entrada(CIMA, SHIFT, cursor(3)),
+        entrada(KP_7, 0, teclado(7)),               entrada(INICIO, 0, funcao(20), E + "[1~"),
+    };
+}
+
+// Debian's and Ubuntu's keymaps: F13 on Shift+F1; F25, which has no string,
+// on Ctrl+F1; a string too long to be a key's.
+std::vector<entrada_mapa> mapa_de_distribuicao()
+{
+    return {
+        entrada(F1, 0, funcao(0), E + "[[A"),       entrada(F1, SHIFT, funcao(12), E + "[25~"),
+        entrada(F8, SHIFT, funcao(19), E + "[34~"), entrada(F1, CTRL, funcao(24)),
+        entrada(F2, CTRL, funcao(25), std::string(40, 'x')),
+        entrada(F11, 0, funcao(10), E + "[23~"),    entrada(F11, SHIFT, funcao(22), E + "[1;2P"),
+    };
+}
+
+struct esperado {
+    std::string cadeia;
+    especial tecla;
+    int mods;
+};
+
+void confere(const std::vector<entrada_mapa>& entradas, const std::vector<esperado>& cadeias)
+{
+    const mapa_console m = monta_mapa_console(entradas.data(), entradas.size());
+    ASSERT_EQ(m.quantas, cadeias.size());
+    for (const esperado& c : cadeias) {
+        SCOPED_TRACE(c.cadeia.substr(1));
+        const auto* p = reinterpret_cast<const unsigned char*>(c.cadeia.data());
+        const cadeia_console* achada = procura_no_mapa(m, p, c.cadeia.size());
+        ASSERT_NE(achada, nullptr);
+        EXPECT_EQ(achada->tecla, c.tecla);
+        EXPECT_EQ(achada->mods, c.mods);
+    }
+}
+
+TEST(mapa_console, cada_cadeia_e_a_tecla_sem_modificador_que_a_manda)
+{
+    confere(mapa_do_nucleo(), {{E + "[[A", F1, 0}, {E + "[[C", F3, 0}, {E + "[23~", F11, 0}, {E + "[A", CIMA, 0},
+                               {E + "[1~", INICIO, 0}, {E + "[25~", F3, SHIFT}, {E + "[34~", F10, SHIFT}});
+    confere(mapa_de_distribuicao(), {{E + "[[A", F1, 0}, {E + "[23~", F11, 0}, {E + "[25~", F1, SHIFT},
+                                     {E + "[34~", F8, SHIFT}, {E + "[1;2P", F11, SHIFT}});
+    // Among keys with a modifier, the first entry.
+    confere({entrada(F5, CTRL, funcao(30), E + "[99~"), entrada(F6, SHIFT, funcao(30), E + "[99~")},
+            {{E + "[99~", F5, CTRL}});
+    confere({}, {});
+}
+
+std::vector<int> codigos(const std::string& bytes, const mapa_console* m)
+{
+    modos_em_vigor modos;
+    modos.console_linux = true;
+    modos.mapa = m;
+    std::vector<int> r;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const leitura_tecla l = decodifica_tecla(p + i, bytes.size() - i, 1000, 127, pendencia::nenhuma, modos);
+        if (l.tipo == tipo_leitura::falta || l.consumidos == 0) return {-1};
+        for (int k = 0; k < l.quantos; ++k) r.push_back(l.codigos[k]);
+        i += l.consumidos;
+    }
+    return r;
+}
+
+// The same bytes are the keys each keymap says; where a keymap says
+// nothing of a string it is read as on any Linux console.
+TEST(mapa_console, o_decodificador_le_as_cadeias_pelo_mapa)
+{
+    const auto nucleo = mapa_do_nucleo(), distribuicao = mapa_de_distribuicao();
+    const mapa_console mn = monta_mapa_console(nucleo.data(), nucleo.size());
+    const mapa_console md = monta_mapa_console(distribuicao.data(), distribuicao.size());
+    using v = std::vector<int>;
+    const struct { std::string bytes; v pelo_nucleo, pela_distribuicao, sem_mapa; } casos[] = {
+        {E + "[25~", {0, 86}, {0, 84}, {0, 84}},
+        {E + "[34~", {0, 93}, {0, 91}, {0, 91}},
+        {E + "[23~", {0, 133}, {0, 133}, {0, 133}},
+        {E + "[[A", {0, 59}, {0, 59}, {0, 59}},
+        {E + "[1;2P", {0, 84}, {0, 135}, {0, 84}},
+        {E + "[A" + E + "[1~", {0, 72, 0, 71}, {0, 72, 0, 71}, {0, 72, 0, 71}},
+        {E + E + "[25~", {0, 106}, {0, 104}, {0, 104}},  // Alt with it: by the keymap too
+        {"a" + E + "[26~", {'a', 0, 85}, {'a', 0, 85}, {'a', 0, 85}},  // in neither map
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.bytes.substr(1));
+        EXPECT_EQ(codigos(c.bytes, &mn), c.pelo_nucleo);
+        EXPECT_EQ(codigos(c.bytes, &md), c.pela_distribuicao);
+        EXPECT_EQ(codigos(c.bytes, nullptr), c.sem_mapa);
+    }
+}
+
+} // namespace
