@@ -13,6 +13,7 @@ so a slow machine only makes the check slower.
 """
 import json
 import os
+import signal
 import socket
 import subprocess
 import sys
@@ -196,6 +197,8 @@ def julga(teclas, bytes_vindos, codigos_vindos):
 
 
 def main():
+    # Ended from outside, the machine is ended with it (by the finally below).
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     teclas = []
     for linha in open(tabela):
         if linha.strip() and not linha.startswith("#"):

@@ -111,6 +111,7 @@ chmod +x raiz/init
 # One machine per keymap, each in a folder of its own, all at once.
 declare -A arquivo_mapa=([nucleo]=nucleo [console-data]=i386/qwerty/us.kmap [console-setup]=ckbcomp-us.kmap)
 pids=()
+trap 'kill "${pids[@]}" 2>/dev/null' EXIT
 for m in "${mapas[@]}"; do
     [ -n "${arquivo_mapa[$m]:-}" ] || { echo "unknown keymap $m"; exit 2; }
     mkdir -p "maquina-$m"
