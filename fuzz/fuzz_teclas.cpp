@@ -5,10 +5,13 @@
 // the bytes were cut; and that the end's wait for answers keeps the keys.
 #include "alimenta.h"
 #include "fila_bytes.h"
+#include "mapa_console.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <fuzzer/FuzzedDataProvider.h>
 
 namespace {
@@ -52,6 +55,27 @@ void fim_sobre(const std::string& bytes, const std::vector<std::size_t>& cortes,
     if (j != resta.size()) quebrou("the end's wait", "what stays is not the bytes in their order");
 }
 
+// A Linux console's keymap with the strings a keymap may give its keys:
+// the kernel's own, a string inside another, forms no terminal sends, an
+// answer's shape, a lone ESC [.
+const mapa_console& mapa_de_amostra()
+{
+    static const mapa_console m = [] {
+        const char* cadeias[] = {"\x1b[[A", "\x1b[25~", "\x1b[2", "\x1b[25;5~", "\x1bOP", "\x1b[?1;2c",
+                                 "\x1b[", "\x1b\x1b[A", "\x1b[1;2P", "\x1b[M"};
+        entrada_mapa entradas[std::size(cadeias)];
+        for (std::size_t i = 0; i < std::size(cadeias); ++i) {
+            entradas[i].tecla = static_cast<unsigned char>(i);
+            entradas[i].mods = int(i % 3);
+            entradas[i].simbolo = static_cast<unsigned short>(tipo_funcao << 8 | i);
+            entradas[i].tamanho = std::strlen(cadeias[i]);
+            std::memcpy(entradas[i].cadeia, cadeias[i], entradas[i].tamanho);
+        }
+        return monta_mapa_console(entradas, std::size(cadeias));
+    }();
+    return m;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
@@ -66,18 +90,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
         esperas.push_back(fonte.PickValueInArray<int>({0, 1, 24, 25, 26, 499, 500, 501, 100000}));
     }
     std::sort(cortes.begin(), cortes.end());
+    modos_em_vigor modos;
+    modos.console_linux = fonte.ConsumeBool();
+    if (fonte.ConsumeBool()) modos.mapa = &mapa_de_amostra();
     const std::string bytes = fonte.ConsumeRemainingBytesAsString();
 
-    resultado_alimentacao junto = alimenta(bytes, {}, apagar);
+    resultado_alimentacao junto = alimenta(bytes, {}, apagar, {}, modos);
     if (!junto.falha.empty()) quebrou("at once", junto.falha);
 
-    resultado_alimentacao cortado = alimenta(bytes, cortes, apagar);
+    resultado_alimentacao cortado = alimenta(bytes, cortes, apagar, {}, modos);
     if (!cortado.falha.empty()) quebrou("in pieces", cortado.falha);
     if (cortado.codigos != junto.codigos) quebrou("in pieces", "codes differ from the bytes at once");
 
     // With time between the pieces the codes may differ (an Escape that
     // waited is an Escape), but every promise still holds.
-    resultado_alimentacao com_tempo = alimenta(bytes, cortes, apagar, esperas);
+    resultado_alimentacao com_tempo = alimenta(bytes, cortes, apagar, esperas, modos);
     if (!com_tempo.falha.empty()) quebrou("with waits", com_tempo.falha);
 
     fim_sobre(bytes, cortes, apagar);

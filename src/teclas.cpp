@@ -543,7 +543,7 @@ bool introdutor(unsigned char b)
 // sent it.
 analise pelo_mapa(const entrada& e, std::size_t pos, analise a)
 {
-    if (!e.modos.mapa || a.tipo == tipo_leitura::falta) return a;
+    if (!e.modos.mapa || a.tipo == tipo_leitura::falta || a.segue != pendencia::nenhuma) return a;
     const cadeia_console* c = procura_no_mapa(*e.modos.mapa, e.p + pos, a.consumidos);
     if (!c) return a;
     return chave_linha(a.consumidos, {especial(c->tecla), c->mods}, 0);

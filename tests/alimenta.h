@@ -23,7 +23,8 @@ struct resultado_alimentacao {
 // each piece, `esperas[k]` ms pass (0 when absent) before the decoder is
 // asked. At the end all the time in the world passes.
 inline resultado_alimentacao alimenta(std::string_view bytes, const std::vector<std::size_t>& cortes,
-                                      unsigned char apagar, const std::vector<int>& esperas = {})
+                                      unsigned char apagar, const std::vector<int>& esperas = {},
+                                      modos_em_vigor modos = {})
 {
     resultado_alimentacao r;
     std::string buf;
@@ -32,7 +33,7 @@ inline resultado_alimentacao alimenta(std::string_view bytes, const std::vector<
         for (;;) {
             const auto* p = reinterpret_cast<const unsigned char*>(buf.data());
             const pendencia antes = pendente;
-            leitura_tecla l = decodifica_tecla(p, buf.size(), esperado, apagar, pendente);
+            leitura_tecla l = decodifica_tecla(p, buf.size(), esperado, apagar, pendente, modos);
             pendente = l.pendente;
             if (l.tipo == tipo_leitura::falta) {
                 if (buf.empty() && l.espera_ms != -1 && antes == pendencia::nenhuma)
