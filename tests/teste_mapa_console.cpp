@@ -14,7 +14,7 @@ using namespace linhas_de_teclas;
 
 constexpr unsigned short funcao(unsigned v) { return static_cast<unsigned short>(tipo_funcao << 8 | v); }
 constexpr unsigned short cursor(unsigned v) { return static_cast<unsigned short>(tipo_cursor << 8 | v); }
-constexpr unsigned short consola(unsigned v) { return static_cast<unsigned short>(5 << 8 | v); }  // KT_CONS
+constexpr unsigned short muda_console(unsigned v) { return static_cast<unsigned short>(5 << 8 | v); }  // KT_CONS
 constexpr unsigned short teclado(unsigned v) { return static_cast<unsigned short>(3 << 8 | v); }  // KT_PAD
 
 entrada_mapa entrada(especial tecla, int mods, unsigned short simbolo, const std::string& cadeia = "")
@@ -42,7 +42,7 @@ std::vector<entrada_mapa> mapa_do_nucleo()
         entrada(F1, SHIFT, funcao(10), E + "[23~"), entrada(F1, 0, funcao(0), E + "[[A"),
         entrada(F3, 0, funcao(2), E + "[[C"),       entrada(F3, SHIFT, funcao(12), E + "[25~"),
         entrada(F10, SHIFT, funcao(19), E + "[34~"), entrada(F11, 0, funcao(10), E + "[23~"),
-        entrada(F1, CTRL, funcao(0), E + "[[A"),    entrada(F1, ALT, consola(0)),
+        entrada(F1, CTRL, funcao(0), E + "[[A"),    entrada(F1, ALT, muda_console(0)),
         entrada(CIMA, 0, cursor(3)),                entrada(CIMA, SHIFT, cursor(3)),
         entrada(KP_7, 0, teclado(7)),               entrada(INICIO, 0, funcao(20), E + "[1~"),
     };

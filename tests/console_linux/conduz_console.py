@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Drives one virtual machine of the Linux console check (verifica_console.sh).
 
-    conduz_console.py FOLDER KERNEL INITRAMFS KEYMAP TABLE NAME
+    conduz_console.py FOLDER KERNEL INITRAMFS KEYMAP TABLE NAME ACCELERATOR
 
-Boots the machine (KVM first where /dev/kvm can be used, software
-emulation where KVM does not boot), types the table into the raw byte
+Boots the machine (under KVM or software emulation, tcg; should KVM not
+boot it after all, under tcg), types the table into the raw byte
 reader and then into teclas, runs the dialogue once, and judges each key:
 right, or the same bytes as another key of the table, or nothing sent and
 nothing shown. Each key is followed by z, whose byte 7a and code 122 mark
@@ -19,7 +19,7 @@ import subprocess
 import sys
 import time
 
-pasta, nucleo, initramfs, mapa, tabela, nome = sys.argv[1:7]
+pasta, nucleo, initramfs, mapa, tabela, nome, acelerador_pedido = sys.argv[1:8]
 serie = os.path.join(pasta, "serie.txt")
 monitor = os.path.join(pasta, "qmp.sock")
 
@@ -69,11 +69,9 @@ def liga(acelerador):
 
 
 def arranca():
-    if os.access("/dev/kvm", os.R_OK | os.W_OK):
-        # A KVM that cannot run this kernel shows nothing at all: where a
-        # boot under KVM takes two seconds, fifteen with nothing are enough.
+    if acelerador_pedido == "kvm":
         maquina = liga("kvm")
-        fim = time.monotonic() + 15
+        fim = time.monotonic() + 60
         while time.monotonic() < fim and maquina.poll() is None and depois_de("BYTES") is None:
             time.sleep(0.05)
         if depois_de("BYTES") is not None:

@@ -18,9 +18,8 @@
 #
 # Needs qemu-system-x86, busybox-static, perl, python3, xkb-data, g++ and
 # apt-get download (the kernel, kbd, console-data and console-setup are
-# unpacked from their Debian packages into WORK_DIR, once). With /dev/kvm
-# the machine is tried under KVM first; where KVM cannot boot the kernel,
-# it runs under software emulation.
+# unpacked from their Debian packages into WORK_DIR, once). KVM is used
+# where it can boot the kernel, software emulation elsewhere.
 set -euo pipefail
 aqui=$(cd "$(dirname "$0")" && pwd)
 raiz_do_projeto=$(cd "$aqui/../.." && pwd)
@@ -44,23 +43,30 @@ desempacota console-data console-data
 desempacota console-setup console-setup
 nucleo=$(ls k/boot/vmlinuz-* | head -1)
 
-# The programs, linked statically: the initramfs has no C++ runtime.
-estatico() {  # name sources...
-    local nome=$1
-    shift
-    g++ -std=c++20 -O2 -static -I"$raiz_do_projeto/src" "$@" -o "$nome" ||
-        { echo "$nome did not build statically"; exit 1; }
-}
-fontes_console=()
-for f in console console_posix sinais_posix pedidos_posix modo_tecla_posix fila_bytes mapa_console \
-         mapa_console_linux modos_teclado teclas saida; do
-    fontes_console+=("$raiz_do_projeto/src/$f.cpp")
-done
-estatico teclas "$raiz_do_projeto/src/mostra_teclas.cpp" "${fontes_console[@]}" &
-estatico bissextos "$raiz_do_projeto/src/principal.cpp" "$raiz_do_projeto/src/contagem.cpp" \
-    "$raiz_do_projeto/src/data.cpp" "$raiz_do_projeto/src/registro_tecla.cpp" "${fontes_console[@]}" &
-estatico bytes_crus "$aqui/bytes_crus.cpp" &
-wait %1 && wait %2 && wait %3
+# The programs, linked statically (the initramfs has no C++ runtime), each
+# source compiled once.
+rm -rf objetos && mkdir objetos
+fontes=(mostra_teclas principal contagem data registro_tecla console console_posix sinais_posix pedidos_posix
+        modo_tecla_posix fila_bytes mapa_console mapa_console_linux modos_teclado teclas saida)
+printf '%s\n' "${fontes[@]}" |
+    xargs -P "$(nproc)" -I{} g++ -std=c++20 -O2 -I"$raiz_do_projeto/src" -c "$raiz_do_projeto/src/{}.cpp" \
+        -o objetos/{}.o || { echo "the programs did not build"; exit 1; }
+comuns=()
+for f in "${fontes[@]:5}"; do comuns+=("objetos/$f.o"); done
+g++ -static objetos/mostra_teclas.o "${comuns[@]}" -o teclas
+g++ -static objetos/principal.o objetos/contagem.o objetos/data.o objetos/registro_tecla.o "${comuns[@]}" -o bissextos
+g++ -std=c++20 -O2 -static "$aqui/bytes_crus.cpp" -o bytes_crus
+
+# KVM where it boots this kernel: a kernel under a working KVM writes its
+# first lines within a second; one this machine's KVM cannot run writes
+# nothing at all. Elsewhere, software emulation.
+acelerador=tcg
+if [ -r /dev/kvm ] && [ -w /dev/kvm ]; then
+    rm -f sonda.txt
+    timeout 5 qemu-system-x86_64 -accel kvm -cpu host -m 256 -kernel "$nucleo" -display none -no-reboot \
+        -append "console=ttyS0 earlyprintk=ttyS0" -serial file:sonda.txt >/dev/null 2>&1 || true
+    [ -s sonda.txt ] && acelerador=kvm
+fi
 
 # The keymaps, as text loadkeys reads: console-data's with its includes
 # unpacked beside it; console-setup's made by ckbcomp from the X layout.
@@ -111,12 +117,12 @@ chmod +x raiz/init
 # One machine per keymap, each in a folder of its own, all at once.
 declare -A arquivo_mapa=([nucleo]=nucleo [console-data]=i386/qwerty/us.kmap [console-setup]=ckbcomp-us.kmap)
 pids=()
-trap 'kill "${pids[@]}" 2>/dev/null' EXIT
+trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
 for m in "${mapas[@]}"; do
     [ -n "${arquivo_mapa[$m]:-}" ] || { echo "unknown keymap $m"; exit 2; }
     mkdir -p "maquina-$m"
     python3 "$aqui/conduz_console.py" "maquina-$m" "$nucleo" raiz.cpio.gz "${arquivo_mapa[$m]}" \
-        "$aqui/teclas.txt" "$m" > "maquina-$m/relatorio.txt" 2>&1 &
+        "$aqui/teclas.txt" "$m" "$acelerador" > "maquina-$m/relatorio.txt" 2>&1 &
     pids+=($!)
 done
 falhas=0
