@@ -207,8 +207,9 @@ def main():
     print(f"{nome}: booted under {acelerador} in {time.monotonic() - inicio:.1f} s", file=sys.stderr)
     try:
         mon = Monitor()
-        if "LOADKEYS FALHOU" in le_serie():
-            raise SystemExit(f"{nome}: loadkeys failed:\n{le_serie()}")
+        # a keymap that did not load would leave the kernel's, and pass as it
+        if mapa != "nucleo" and f"CARREGADO {mapa}\n" not in le_serie():
+            raise SystemExit(f"{nome}: loadkeys did not load {mapa}:\n{le_serie()}")
         t = time.monotonic()
         bytes_vindos = digita_tabela(mon, teclas, "BYTES", "TECLAS", lambda t: [(x,) for x in bytes_de(t)], (0x7a,))
         print(f"{nome}: bytes pass {time.monotonic() - t:.1f} s", file=sys.stderr)

@@ -82,7 +82,7 @@ perl console-setup/usr/bin/ckbcomp us > mapas/ckbcomp-us.kmap
 # serial line where it stands.
 rm -rf raiz && mkdir -p raiz/bin raiz/dev raiz/proc raiz/sys raiz/tmp
 cp "$(command -v busybox)" raiz/bin/busybox
-for c in sh mount setsid poweroff stty cmp echo cat; do ln -s busybox "raiz/bin/$c"; done
+for c in sh mount setsid poweroff stty cmp echo cat sed; do ln -s busybox "raiz/bin/$c"; done
 cp "$(ls kbd/bin/loadkeys kbd/usr/bin/loadkeys 2>/dev/null | head -1)" raiz/bin/loadkeys
 cp teclas bissextos bytes_crus raiz/bin/
 for biblioteca in $(ldd raiz/bin/loadkeys | awk '/=> \//{print $3} /^\t\/lib/{print $1}'); do
@@ -98,7 +98,7 @@ mount -t sysfs sys /sys
 diz() { echo "$1" > /dev/ttyS0; }
 mapa=$(cat /proc/cmdline | sed -n 's/.*mapa=\([^ ]*\).*/\1/p')
 if [ -n "$mapa" ] && [ "$mapa" != nucleo ]; then
-    loadkeys "/mapas/$mapa" < /dev/tty1 > /dev/ttyS0 2>&1 || diz "LOADKEYS FALHOU"
+    loadkeys "/mapas/$mapa" < /dev/tty1 > /dev/ttyS0 2>&1 && diz "CARREGADO $mapa"
 fi
 diz BYTES
 setsid -c sh -c 'exec /bin/bytes_crus < /dev/tty1 > /dev/ttyS0' < /dev/tty1
