@@ -20,10 +20,10 @@ struct entrada_mapa {
     int mods = 0;                     // none, or one of SHIFT, CTRL, ALT
     unsigned short simbolo = 0;       // the keysym: type << 8 | value (linux/keyboard.h)
     // For a function keysym, the string the keymap gives it (empty when it
-    // has none: the key then sends nothing).
+    // has none: the key then sends nothing), or as much of it as fits.
     unsigned char cadeia[maximo_cadeia_console] = {};
     std::size_t tamanho = 0;
-    bool longa = false;               // the keymap's string did not fit
+    bool longa = false;               // the keymap's string did not fit: no key's
 };
 
 // A string the console sends, and the key it is.

@@ -60,7 +60,7 @@ bool le_entrada(int fd, const tecla_fisica& t, const tabela_de_modificador& m, e
     if (ioctl(fd, KDGKBSENT, &s) != 0) return true;  // no string: the key sends nothing
     const std::size_t n = strnlen(reinterpret_cast<const char*>(s.kb_string), sizeof s.kb_string);
     e.longa = n > sizeof e.cadeia;
-    e.tamanho = e.longa ? 0 : n;
+    e.tamanho = e.longa ? sizeof e.cadeia : n;
     std::memcpy(e.cadeia, s.kb_string, e.tamanho);
     return true;
 }

@@ -24,7 +24,7 @@ entrada_mapa entrada(especial tecla, int mods, unsigned short simbolo, const std
     e.mods = mods;
     e.simbolo = simbolo;
     e.longa = cadeia.size() > sizeof e.cadeia;
-    e.tamanho = e.longa ? 0 : cadeia.size();
+    e.tamanho = e.longa ? sizeof e.cadeia : cadeia.size();
     for (std::size_t i = 0; i < e.tamanho; ++i) e.cadeia[i] = static_cast<unsigned char>(cadeia[i]);
     return e;
 }
