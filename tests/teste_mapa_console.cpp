@@ -1,5 +1,6 @@
 // The Linux console's keymap: which key each string it sends is, and the
 // decoder reading the console's strings through it.
+#include "alimenta.h"
 #include "mapa_console.h"
 #include "teclas.h"
 #include "teclas_linhas.h"
@@ -97,15 +98,9 @@ std::vector<int> codigos(const std::string& bytes, const mapa_console* m)
     modos_em_vigor modos;
     modos.console_linux = true;
     modos.mapa = m;
-    std::vector<int> r;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (std::size_t i = 0; i < bytes.size();) {
-        const leitura_tecla l = decodifica_tecla(p + i, bytes.size() - i, 1000, 127, pendencia::nenhuma, modos);
-        if (l.tipo == tipo_leitura::falta || l.consumidos == 0) return {-1};
-        for (int k = 0; k < l.quantos; ++k) r.push_back(l.codigos[k]);
-        i += l.consumidos;
-    }
-    return r;
+    const resultado_alimentacao r = alimenta(bytes, {}, 127, {}, modos);
+    EXPECT_EQ(r.falha, "");
+    return r.codigos;
 }
 
 // The same bytes are the keys each keymap says; where a keymap says
