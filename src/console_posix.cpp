@@ -233,7 +233,9 @@ int le_tecla()
         const int esperado = fila_esperado_ms(terminal.fila, agora);
         const modos_em_vigor modos = modos_do_decodificador(terminal.modos, agora, esperado);
         auto decodifica = [&](int ms) {
-            return decodifica_tecla(terminal.fila.buf + terminal.fila.ini, terminal.fila.fim - terminal.fila.ini, ms, terminal.apagar, terminal.pendente, modos);
+            return decodifica_tecla(terminal.fila.buf + terminal.fila.ini, terminal.fila.fim - terminal.fila.ini, ms,
+                                    terminal.apagar, terminal.pendente, modos,
+                                    fila_juntos(terminal.fila, 0, espera_escape_ms));
         };
         leitura_tecla r = decodifica(0);
         if (r.tipo == tipo_leitura::falta && r.espera_ms >= 0) {

@@ -57,6 +57,18 @@ long long fila_chegada_da_frente(const fila_bytes& f)
     return f.ini < f.fim && f.n_chegadas > 0 ? f.chegadas[0].ms : f.ultima_chegada_ms;
 }
 
+std::size_t fila_juntos(const fila_bytes& f, std::size_t desde, int ms)
+{
+    const unsigned long long de = f.base + f.ini + desde;
+    int i = 0;
+    while (i < f.n_chegadas && f.chegadas[i].ate <= de) ++i;
+    if (i == f.n_chegadas) return 0;
+    const long long primeiro = f.chegadas[i].ms;
+    unsigned long long ate = de;
+    for (; i < f.n_chegadas && f.chegadas[i].ms <= primeiro + ms; ++i) ate = f.chegadas[i].ate;
+    return std::size_t(ate - de);
+}
+
 int fila_esperado_ms(const fila_bytes& f, long long agora_ms)
 {
     const long long ms = agora_ms - fila_chegada_da_frente(f);
@@ -69,7 +81,8 @@ bool tira_respostas(fila_bytes& f, std::size_t& pos, pendencia& pendente, unsign
     while (f.ini + pos < f.fim) {
         const std::size_t em = f.ini + pos;
         const modos_em_vigor m = modos_do_decodificador(e, agora_ms, 0);
-        const leitura_tecla r = decodifica_tecla(f.buf + em, f.fim - em, 0, apagar, pendente, m);
+        const leitura_tecla r = decodifica_tecla(f.buf + em, f.fim - em, 0, apagar, pendente, m,
+                                                 fila_juntos(f, pos, espera_escape_ms));
         if (r.tipo == tipo_leitura::falta) return false;
         pendente = r.pendente;
         if (r.resposta == resposta_terminal::nenhuma) {

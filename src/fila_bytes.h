@@ -44,6 +44,9 @@ void fila_consome(fila_bytes& f, std::size_t k);
 
 // When the first byte not yet decoded came; with none, the last arrival.
 long long fila_chegada_da_frente(const fila_bytes& f);
+// How many bytes, from the one `desde` bytes past the first not yet
+// decoded, came within `ms` of it.
+std::size_t fila_juntos(const fila_bytes& f, std::size_t desde, int ms);
 // How long, at `agora_ms`, that byte has waited.
 int fila_esperado_ms(const fila_bytes& f, long long agora_ms);
 

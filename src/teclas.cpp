@@ -135,6 +135,7 @@ struct analise {
     pendencia segue = pendencia::nenhuma;  // what the bytes taken leave open
     resposta_terminal resposta = resposta_terminal::nenhuma;
     long valor = 0;
+    bool devolvida = false;  // Alt+[ or Alt+O of a sequence that did not end: its rest is read again
 };
 
 analise resposta(std::size_t k, resposta_terminal r, long valor)
@@ -166,6 +167,15 @@ analise segue(analise a, pendencia p)
     return a;
 }
 
+// A sequence that did not end is given back: its introducer is Alt with
+// its letter, and the bytes after it are read again as the keys they are.
+analise devolve(char letra)
+{
+    analise a = caractere(2, letra, ALT);
+    a.devolvida = true;
+    return a;
+}
+
 struct entrada {
     const unsigned char* p;
     std::size_t n;
@@ -173,6 +183,7 @@ struct entrada {
     unsigned char apagar;
     bool cheia;  // the window is full: nothing more will be looked at
     modos_em_vigor modos;
+    std::size_t juntos;  // the bytes that came within the Escape wait of the first
 
     // Whether a partial key that waits up to `espera` must be decided now.
     bool expirou(int espera) const { return cheia || esperado_ms >= espera; }
@@ -388,7 +399,20 @@ analise f_do_linux(const entrada& e, std::size_t pos, analise alt_colchete)
     if (q + 1 == e.n) return e.expirou(espera_sequencia_ms) ? alt_colchete : falta(espera_sequencia_ms);
     const unsigned char f = e.p[q + 1];
     if (f >= 'A' && f <= 'E') return chave_linha(4, {especial(F1 + (f - 'A'))}, 0);
-    return passa(f >= 0x40 && f <= 0x7e ? 4 : 3);
+    return f >= 0x40 && f <= 0x7e ? passa(4) : alt_colchete;
+}
+
+// A control sequence from `pos` that broke off at `s.fim`, or never ended.
+// What came is read again as keys, Alt+[ first; but no key sends ESC [ ?,
+// ESC [ > or ESC [ =, which begin only a terminal's answers: the bytes of
+// such a one that came with its start are an answer's broken part, passed
+// over, and only those that came after them are keys.
+analise quebrada(const entrada& e, std::size_t pos, const sequencia_lida& s, const analise& alt_colchete)
+{
+    const std::size_t marca = pos + 2;
+    const bool de_resposta = e.p[marca] == '?' || e.p[marca] == '>' || e.p[marca] == '=';
+    if (!de_resposta || e.juntos <= marca) return alt_colchete;
+    return passa(std::min(e.juntos, s.fim) - pos);
 }
 
 // ESC [ ... : a control sequence. One that is not finished within its wait
@@ -396,7 +420,7 @@ analise f_do_linux(const entrada& e, std::size_t pos, analise alt_colchete)
 analise csi(const entrada& e, std::size_t pos)
 {
     const std::size_t q = pos + 2;
-    const analise alt_colchete = caractere(2, '[', ALT);
+    const analise alt_colchete = devolve('[');
     if (q == e.n) return e.expirou(espera_sequencia_ms) ? alt_colchete : falta(espera_sequencia_ms);
     if (e.p[q] == '[') return f_do_linux(e, pos, alt_colchete);
     sequencia_lida s;
@@ -405,15 +429,12 @@ analise csi(const entrada& e, std::size_t pos)
         // Longer than the window and well formed so far: a sequence for
         // sure. Its start is passed over now and the rest on the next calls.
         if (e.cheia) return segue(passa(e.n - pos), pendencia::sequencia);
-        return e.expirou(espera_sequencia_ms) ? alt_colchete : falta(espera_sequencia_ms);
+        return e.expirou(espera_sequencia_ms) ? quebrada(e, pos, s, alt_colchete) : falta(espera_sequencia_ms);
     }
     const unsigned char f = e.p[s.fim];
     const std::size_t tamanho = s.fim + 1 - pos;
-    if (!s.rxvt_shift && (f < 0x40 || f > 0x7e)) {
-        // Broken off by a byte that cannot be in a sequence, which then
-        // stands alone; with nothing in between, ESC [ was Alt+[.
-        return s.fim == q ? alt_colchete : passa(s.fim - pos);
-    }
+    // Broken off by a byte that cannot be in a sequence.
+    if (!s.rxvt_shift && (f < 0x40 || f > 0x7e)) return quebrada(e, pos, s, alt_colchete);
     if (s.malformada) return passa(tamanho);
     if (s.n_par > 0 && s.par[0] >= '<') return resposta_de(s, f, tamanho);
     return tecla_csi(e, s, f, tamanho);
@@ -442,7 +463,7 @@ analise resposta_8_bits(const entrada& e, std::size_t q, analise fora)
 analise ss3(const entrada& e, std::size_t pos)
 {
     const std::size_t q = pos + 2;
-    const analise alt_o = caractere(2, 'O', ALT);
+    const analise alt_o = devolve('O');
     if (q == e.n) return e.expirou(espera_sequencia_ms) ? alt_o : falta(espera_sequencia_ms);
     std::size_t i = q;
     while (i < e.n && e.p[i] >= 0x30 && e.p[i] <= 0x3f) ++i;
@@ -451,7 +472,11 @@ analise ss3(const entrada& e, std::size_t pos)
         return e.expirou(espera_sequencia_ms) ? alt_o : falta(espera_sequencia_ms);
     }
     const unsigned char f = e.p[i];
-    if (f < 0x20 || f > 0x7e) return i == q ? alt_o : passa(i - pos);
+    // Broken off by a byte that cannot end it: a control byte, or one that
+    // is no final byte after the modifier digits (ESC O SP alone is the
+    // keypad's space).
+    if (f < 0x20 || f > 0x7e) return alt_o;
+    if (f < 0x40 && (i != q || ss3_teclas.d[f].tecla == NENHUMA)) return alt_o;
     parametros par = le_parametros(e.p + q, i - q);
     if (par.privado || par.estranho) return passa(i + 1 - pos);
     long m = par.quantos >= 2 ? par.v[1][0] : par.v[0][0];
@@ -549,10 +574,25 @@ analise pelo_mapa(const entrada& e, std::size_t pos, analise a)
     return chave_linha(a.consumidos, {especial(c->tecla), c->mods}, 0);
 }
 
+// While answers are owed, an ESC that is the last byte waits for them. What
+// comes after it may show that it was the Escape key after all: an 8-bit CSI
+// (0x9B, or U+009B in UTF-8), which begins an answer of its own; or a byte
+// that cannot begin an answer and came after the usual Escape wait, which
+// is a key of its own, typed after Escape.
+bool escape_antes_de_resposta(const entrada& e, std::size_t pos)
+{
+    if (!e.modos.respostas_devidas) return false;
+    const unsigned char b = e.p[pos + 1];
+    const bool c2_no_fim = b == 0xc2 && pos + 2 == e.n;  // U+009B or not, the next byte tells
+    if (b == 0x9b || (b == 0xc2 && !c2_no_fim && e.p[pos + 2] == 0x9b)) return true;
+    return pos + 1 >= e.juntos && !introdutor(b) && !c2_no_fim;
+}
+
 analise escape(const entrada& e, std::size_t pos)
 {
     const int espera_esc = e.modos.espera_do_escape_ms;
     if (pos + 1 == e.n) return e.expirou(espera_esc) ? direta(1, 27) : falta(espera_esc);
+    if (escape_antes_de_resposta(e, pos)) return direta(1, 27);
     const unsigned char b = e.p[pos + 1];
     switch (b) {
     case '[': return pelo_mapa(e, pos, csi(e, pos));
@@ -562,13 +602,14 @@ analise escape(const entrada& e, std::size_t pos)
         // Alt with a key whose own bytes begin with ESC (urxvt: ESC ESC [ A),
         // or Alt+Escape. Before what is no key (a terminal's answer, a
         // report, a control string) it is the Escape key alone: terminals
-        // never send those with an Alt prefix.
+        // never send those with an Alt prefix. So it is before a sequence
+        // that did not end, which is read again as keys.
         if (pos + 2 == e.n) return e.expirou(espera_esc) ? caractere(2, 27, ALT) : falta(espera_esc);
         const unsigned char c = e.p[pos + 2];
         if (!introdutor(c)) return caractere(2, 27, ALT);
         analise a = escape(e, pos + 1);
         if (a.tipo == tipo_leitura::falta) return a;
-        if (a.tipo == tipo_leitura::nada) return direta(1, 27);
+        if (a.tipo == tipo_leitura::nada || a.devolvida) return direta(1, 27);
         if (c != '[' && c != 'O') return caractere(2, 27, ALT);  // a string broken off: Alt+Escape, then its letter
         a.consumidos += 1;
         a.tecla.mods |= ALT;
@@ -620,7 +661,7 @@ int celula_de(const tecla_interna& t)
 } // namespace
 
 leitura_tecla decodifica_tecla(const unsigned char* bytes, std::size_t n, int esperado_ms,
-                               unsigned char apagar, pendencia pendente, modos_em_vigor modos)
+                               unsigned char apagar, pendencia pendente, modos_em_vigor modos, std::size_t juntos)
 {
     using P = pendencia;
     const int esperado = std::max(esperado_ms, 0);
@@ -631,7 +672,8 @@ leitura_tecla decodifica_tecla(const unsigned char* bytes, std::size_t n, int es
             return {.tipo = tipo_leitura::falta, .espera_ms = espera_sequencia_ms, .pendente = pendente};
         return {.tipo = tipo_leitura::falta, .espera_ms = -1};
     }
-    const entrada e{bytes, std::min(n, janela_decodificador), esperado, apagar, n >= janela_decodificador, modos};
+    const std::size_t visto = std::min(n, janela_decodificador);
+    const entrada e{bytes, visto, esperado, apagar, n >= janela_decodificador, modos, std::min(juntos, visto)};
     analise a = pendente == P::cadeia      ? resto_de_cadeia(e)
                 : pendente == P::sequencia ? resto_de_sequencia(e)
                                            : analisa(e);

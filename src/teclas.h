@@ -31,12 +31,17 @@
 #include "vocabulario_terminal.h"
 
 #include <cstddef>
+#include <cstdint>
 
 // How long the rest of a started sequence (after ESC [ or ESC O, inside a
 // UTF-8 character or a control string) is awaited, counted from its first
-// byte, before it is given up. What came is then read again as keys:
-// ESC [ is Alt+[, and the bytes after it are what they are, so a key typed
-// after a sequence's start is never lost.
+// byte, before it is given up. What came is then read again as keys, every
+// byte of it: ESC [ is Alt+[, and the bytes after it are what they are, so
+// a key typed after a sequence's start is never lost. The same when a byte
+// that cannot be in a sequence breaks it off. (No key sends ESC [ ?, ESC [ >
+// or ESC [ =, which only begin a terminal's answers: of such a sequence, the
+// bytes that came with its start are an answer's broken part, and only what
+// came after them is read as keys.)
 inline constexpr int espera_sequencia_ms = 500;
 // The decoder never looks past this many bytes: once the buffer holds them
 // it always decides, so a caller's buffer of at least this size never fills
@@ -65,6 +70,9 @@ struct leitura_tecla {
 
 // `apagar` is the terminal's erase character (VERASE), 0 when it has none.
 // `pendente` is the `pendente` of the previous result (nothing at first).
+// `juntos` is how many of the bytes, from the first, arrived within the
+// Escape wait (espera_escape_ms) of the first: bytes that came later were
+// typed later. Left out, all of them came together.
 leitura_tecla decodifica_tecla(const unsigned char* bytes, std::size_t n, int esperado_ms,
                                unsigned char apagar, pendencia pendente = pendencia::nenhuma,
-                               modos_em_vigor modos = {});
+                               modos_em_vigor modos = {}, std::size_t juntos = SIZE_MAX);

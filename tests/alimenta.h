@@ -21,19 +21,25 @@ struct resultado_alimentacao {
 
 // The bytes arrive in pieces ending at `cortes` (increasing offsets); after
 // each piece, `esperas[k]` ms pass (0 when absent) before the decoder is
-// asked. At the end all the time in the world passes.
+// asked, and the next piece arrives then. At the end all the time in the
+// world passes. The decoder is told which bytes came within the Escape wait
+// of the first, as the console tells it from their arrivals.
 inline resultado_alimentacao alimenta(std::string_view bytes, const std::vector<std::size_t>& cortes,
                                       unsigned char apagar, const std::vector<int>& esperas = {},
                                       modos_em_vigor modos = {})
 {
     resultado_alimentacao r;
     std::string buf;
+    std::vector<long long> chegou;  // when each byte of buf arrived
+    long long agora = 0;
     pendencia pendente = pendencia::nenhuma;  // carried from call to call, as the console does
     auto esvazia = [&](int esperado) {
         for (;;) {
             const auto* p = reinterpret_cast<const unsigned char*>(buf.data());
             const pendencia antes = pendente;
-            leitura_tecla l = decodifica_tecla(p, buf.size(), esperado, apagar, pendente, modos);
+            std::size_t juntos = 0;
+            while (juntos < buf.size() && chegou[juntos] <= chegou[0] + espera_escape_ms) ++juntos;
+            leitura_tecla l = decodifica_tecla(p, buf.size(), esperado, apagar, pendente, modos, juntos);
             pendente = l.pendente;
             if (l.tipo == tipo_leitura::falta) {
                 if (buf.empty() && l.espera_ms != -1 && antes == pendencia::nenhuma)
@@ -49,6 +55,7 @@ inline resultado_alimentacao alimenta(std::string_view bytes, const std::vector<
                 return false;
             }
             buf.erase(0, l.consumidos);
+            chegou.erase(chegou.begin(), chegou.begin() + std::ptrdiff_t(l.consumidos));
             if (l.tipo == tipo_leitura::tecla) {
                 if (!(l.quantos == 1 || (l.quantos == 2 && l.codigos[0] == 0)) || l.codigos[0] < 0 ||
                     l.codigos[l.quantos - 1] < 0) {
@@ -68,8 +75,11 @@ inline resultado_alimentacao alimenta(std::string_view bytes, const std::vector<
         std::size_t fim = k < cortes.size() ? std::min(cortes[k], bytes.size()) : bytes.size();
         if (fim < entregue) continue;
         buf.append(bytes.substr(entregue, fim - entregue));
+        chegou.resize(buf.size(), agora);
         entregue = fim;
-        if (!esvazia(k < esperas.size() ? esperas[k] : 0)) return r;
+        const int espera = k < esperas.size() ? esperas[k] : 0;
+        agora += espera;
+        if (!esvazia(espera)) return r;
         if (buf.size() >= janela_decodificador) {
             r.falha = "undecided bytes beyond the window";  // the console's buffer would grow
             return r;

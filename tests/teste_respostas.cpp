@@ -188,13 +188,14 @@ TEST(respostas_estranhas, sequencias_sem_fim_devolvem_as_teclas)
 }
 
 // The codes of the same, shown by the key inspector: Alt+O and the control
-// key after it, an answer cut short and the keys typed after it.
+// key after it; an answer cut short is passed over, and the keys typed
+// after it are keys.
 TEST(respostas_estranhas, sequencias_sem_fim_mostram_os_codigos)
 {
     const struct { std::string inicio, depois, codigos; } casos[] = {
         {"\x1bO", "\x7f", "0 24 8"},
         {"\x1bO", "\r", "0 24 13"},
-        {"\x1b[?64;", "01", "0 26 63 54 52 59 48 49"},
+        {"\x1b[?64;", "01", "48 49"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.codigos);

@@ -251,11 +251,12 @@ TEST(esperas, cada_limite_dos_dois_lados)
         // never finished: Alt+[ or Alt+O, and the rest read again as keys
         {CSI + "1;", espera_sequencia_ms, {0, 26}, 2},
         {SS3 + "5", espera_sequencia_ms, {0, 24}, 2},
-        {E + CSI, espera_sequencia_ms, {0, 26}, 3},
+        {E + CSI, espera_sequencia_ms, {27}, 1},  // Escape, then Alt+[
         {"\xe2\x82", espera_sequencia_ms, {0xe2}, 1},
         {E + "P12", espera_sequencia_ms, {0, 25}, 2},
         {CSI + "<0;1", espera_sequencia_ms, {0, 26}, 2},
-        {CSI + "?64;", espera_sequencia_ms, {0, 26}, 2},
+        // an answer cut short, all come at once: passed over, no key
+        {CSI + "?64;", espera_sequencia_ms, {}, 6},
     };
     for (const auto& c : casos) {
         auto antes = le(c.bytes, c.limite - 1);
@@ -282,9 +283,9 @@ TEST(sequencias, nunca_terminadas_devolvem_as_teclas)
     using v = std::vector<int>;
     const struct { std::string bytes; v codigos; } casos[] = {
         {CSI + "01012000", {0, 26, '0', '1', '0', '1', '2', '0', '0', '0'}},
-        {CSI + "?64;" "0101", {0, 26, '?', '6', '4', ';', '0', '1', '0', '1'}},
+        {CSI + "<0;" "0101", {0, 26, '<', '0', ';', '0', '1', '0', '1'}},
         {SS3 + "12", {0, 24, '1', '2'}},
-        {E + CSI + "12", {0, 26, '1', '2'}},
+        {E + CSI + "12", {27, 0, 26, '1', '2'}},
         {CSI + "[", {0, 26, '['}},
     };
     for (const auto& c : casos) {
@@ -306,11 +307,49 @@ TEST(sequencias, nunca_terminadas_devolvem_as_teclas)
     EXPECT_EQ(de_uma_vez(SS3 + E + "[A"), (v{0, 24, 0, 72}));
 }
 
-// A control sequence broken off by a key still gives that key.
-TEST(sequencias, interrompidas_deixam_passar_a_tecla_seguinte)
+// A sequence broken off by a byte that cannot be in it, or that never
+// ends, gives back every byte that came as the key it is, the control
+// bytes and ESCs included: Alt+[ or Alt+O, then the rest. An ESC before
+// such a sequence is Escape. Only an answer's broken part (ESC [ ? / > / =
+// and what came with it) is passed over; what came after it is keys.
+TEST(sequencias, interrompidas_devolvem_cada_byte)
 {
-    EXPECT_EQ(de_uma_vez(CSI + "1;\x03"), (std::vector<int>{3}));
-    EXPECT_EQ(de_uma_vez(CSI + "1" + CSI + "A"), (std::vector<int>{0, 72}));
+    using v = std::vector<int>;
+    const struct { const char* nome; std::vector<std::string> pecas; int intervalo_ms; v codigos; } casos[] = {
+        {"csi, digits, Tab", {CSI + "12\t"}, 0, {0, 26, '1', '2', 9}},
+        {"csi, digits, Enter", {CSI + "12\r"}, 0, {0, 26, '1', '2', 13}},
+        {"csi, digits, Ctrl+A later", {CSI + "12", "\x01"}, 100, {0, 26, '1', '2', 1}},
+        {"csi, parameters, Ctrl+C", {CSI + "1;\x03"}, 0, {0, 26, '1', ';', 3}},
+        {"csi, a digit, Up", {CSI + "1" + CSI + "A"}, 0, {0, 26, '1', 0, 72}},
+        {"ss3, digits, Tab", {SS3 + "12\t"}, 0, {0, 24, '1', '2', 9}},
+        {"ss3, a semicolon, Up", {SS3 + ";", CSI + "A"}, 0, {0, 24, ';', 0, 72}},
+        {"ss3, a digit, a slash later", {SS3 + "1", "/"}, 100, {0, 24, '1', '/'}},
+        {"ss3, a digit, a slash", {SS3 + "1/"}, 0, {0, 24, '1', '/'}},
+        {"escape before a csi that never ends", {E + CSI}, 0, {27, 0, 26}},
+        {"escape before an ss3 that never ends", {E + SS3}, 0, {27, 0, 24}},
+        {"escape before a csi and a digit", {E + CSI + "1"}, 0, {27, 0, 26, '1'}},
+        {"csi, a bracket, a digit", {CSI + "[1"}, 0, {0, 26, '[', '1'}},
+        {"csi, a bracket, a digit later", {CSI + "[", "1"}, 100, {0, 26, '[', '1'}},
+        {"an answer cut short, keys after it", {CSI + "?64;", "0", "1"}, 150, {'0', '1'}},
+        {"a level answer cut short", {CSI + ">4;", "2"}, 150, {'2'}},
+        {"an answer broken off by a key", {CSI + "?64;\t"}, 0, {9}},
+        {"a mark typed after Alt+[", {CSI, "?", "1"}, 100, {0, 26, '?', '1'}},
+        {"a mouse report cut short is no answer", {CSI + "<0;1"}, 0, {0, 26, '<', '0', ';', '1'}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::string bytes;
+        std::vector<std::size_t> cortes;
+        std::vector<int> esperas;
+        for (const std::string& p : c.pecas) {
+            bytes += p;
+            cortes.push_back(bytes.size());
+            esperas.push_back(c.intervalo_ms);
+        }
+        resultado_alimentacao r = alimenta(bytes, cortes, 127, esperas);
+        EXPECT_EQ(r.falha, "");
+        EXPECT_EQ(r.codigos, c.codigos);
+    }
     EXPECT_EQ(de_uma_vez(E + "P12\x03"), (std::vector<int>{0, 25, '1', '2', 3}));
     EXPECT_EQ(de_uma_vez(E + "]0;titulo" + E + "x"), (std::vector<int>{0, 27, '0', ';', 't', 'i', 't', 'u', 'l', 'o', 0, 45}));
     // a long reply is passed over whole
