@@ -145,8 +145,8 @@ void escape_sozinho(bool xterm)
     terminal_teste t = inicia_terminal(bissextos, o);
     if (!espera_texto(t, prompt_contagem) || !digita(t, "1\r") || !espera_texto(t, prompt_data(1)))
         falhou("no date prompt");
-    if (xterm && (!espera_texto(t, consultas) || !digita(t, resposta_xterm) || !espera_texto(t, nivel_2) ||
-                  !digita(t, atributos_xterm)))
+    if (xterm && (!espera_texto(t, consultas) || !digita(t, resposta_xterm) || !espera_texto(t, toma_xterm) ||
+                  !digita(t, marca_nivel_2)))
         falhou("the answers were not taken");
     std::vector<double> tempos;
     for (int k = 0; k < 20; ++k) {
@@ -227,7 +227,7 @@ void fim_com_respostas()
             o.ambiente = {"TERM=xterm-256color"};
             terminal_teste t = inicia_terminal(bissextos, o);
             if (!espera_texto(t, prompt_contagem) || !digita(t, "0\r") || !espera_texto(t, consultas) ||
-                !digita(t, resposta_xterm) || !espera_texto(t, nivel_2) || !digita(t, atributos_xterm))
+                !digita(t, resposta_xterm) || !espera_texto(t, toma_xterm) || !digita(t, marca_nivel_2))
                 falhou("the answers were not taken");
             xterm.push_back(fim_apos_a_tecla(t));
             encerra(t);

@@ -76,12 +76,45 @@ const mapa_console& mapa_de_amostra()
     return m;
 }
 
+// A sequence broken off by a control byte, or never ended: every byte that
+// came is given back as the key it is alone, Alt+[ or Alt+O first. (Not for
+// ESC [ ? / > / =, whose bytes that come with it are an answer's broken part.)
+void devolucao_sobre(FuzzedDataProvider& fonte, unsigned char apagar)
+{
+    const bool colchete = fonte.ConsumeBool();
+    std::string bytes = colchete ? "\x1b[" : "\x1bO";
+    const std::size_t n = fonte.ConsumeIntegralInRange<std::size_t>(0, 8);
+    for (std::size_t k = 0; k < n; ++k) {
+        unsigned char b = fonte.ConsumeIntegralInRange<unsigned char>(0x30, 0x3f);
+        if (k == 0 && colchete && (b == '?' || b == '>' || b == '=')) b = '1';
+        bytes += char(b);
+    }
+    const bool quebra = fonte.ConsumeBool();
+    if (quebra) {
+        unsigned char c = fonte.ConsumeIntegralInRange<unsigned char>(0x00, 0x1f);
+        if (c == 0x1b) c = 0x1a;
+        bytes += char(c);
+    }
+    std::vector<int> esperado = {0, colchete ? 26 : 24};
+    for (std::size_t i = 2; i < bytes.size(); ++i) {
+        const resultado_alimentacao so = alimenta(bytes.substr(i, 1), {}, apagar);
+        esperado.insert(esperado.end(), so.codigos.begin(), so.codigos.end());
+    }
+    const resultado_alimentacao r = alimenta(bytes, {}, apagar);
+    if (!r.falha.empty()) quebrou("given back", r.falha);
+    if (r.codigos != esperado) quebrou("given back", "the keys are not the bytes that came");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho)
 {
     FuzzedDataProvider fonte(dados, tamanho);
     const unsigned char apagar = fonte.PickValueInArray<unsigned char>({127, 8, 0});
+    if (fonte.ConsumeBool()) {
+        devolucao_sobre(fonte, apagar);
+        return 0;
+    }
     const std::size_t n_cortes = fonte.ConsumeIntegralInRange<std::size_t>(0, 16);
     std::vector<std::size_t> cortes;
     std::vector<int> esperas;

@@ -66,6 +66,10 @@ estado_terminal terminal;
 
 bool em_primeiro_plano() { return tcgetpgrp(terminal.fd) == getpgrp(); }
 
+// Writes a request of the keyboard modes; what the terminal did not take of
+// it changed nothing.
+void escreve_modos(const pedido_terminal& p) { modos_escritos(terminal.modos, p, escreve_no_terminal(p)); }
+
 // Reads the terminal's mode as it is now and derives the key mode from it.
 bool deriva_modo_tecla()
 {
@@ -79,7 +83,7 @@ bool deriva_modo_tecla()
 bool toma_modo_tecla()
 {
     if (!muda_modo(terminal.fd, terminal.tecla)) return false;
-    if (!terminal.em_modo_tecla) escreve_no_terminal(modos_ao_tomar(terminal.modos, agora_ms()));
+    if (!terminal.em_modo_tecla) escreve_modos(modos_ao_tomar(terminal.modos, agora_ms()));
     terminal.em_modo_tecla = 1;
     return true;
 }
@@ -90,7 +94,7 @@ bool toma_modo_tecla()
 void devolve_terminal()
 {
     if (!terminal.em_modo_tecla) return;
-    escreve_no_terminal(modos_ao_devolver(terminal.modos));
+    escreve_modos(modos_ao_devolver(terminal.modos));
     if (muda_modo(terminal.fd, terminal.salvo)) terminal.em_modo_tecla = 0;
 }
 
@@ -181,13 +185,15 @@ void trata_resposta(const leitura_tecla& r, const unsigned char* bytes, bool tom
 {
     sinais_bloqueados bloqueio;
     const resposta_lida lida{r.resposta, r.valor, bytes, r.consumidos};
-    escreve_no_terminal(modos_na_resposta(terminal.modos, lida, toma && terminal.em_modo_tecla, agora_ms()));
+    escreve_modos(modos_na_resposta(terminal.modos, lida, toma && terminal.em_modo_tecla, agora_ms()));
 }
 
 // Before the line mode comes back, whose echo would put them on the screen
 // and into the shell's next line: the answers owed are awaited, until a
 // second after the last query went out, and taken out of the bytes. Keys
-// among them stay, in order, for a later getch. No mode is taken now.
+// among them stay, in order, for a later getch. No mode is taken now. A
+// wait that ends late (the process stopped, or off the CPU, past the
+// second) still reads and takes out what the terminal already holds.
 void espera_respostas()
 {
     std::size_t pos = 0;
@@ -197,11 +203,16 @@ void espera_respostas()
             sinais_bloqueados bloqueio;  // what the answers tell changes the modes
             tira_respostas(terminal.fila, pos, pendente, terminal.apagar, terminal.modos, agora_ms());
         }
+        if (fila_livre(terminal.fila) == 0) return;
         const int resta = modos_espera_restante_ms(terminal.modos, agora_ms());
-        if (resta <= 0 || fila_livre(terminal.fila) == 0) return;
+        if (resta <= 0) {
+            if (!bytes_esperam() || !le_mais()) return;
+            continue;
+        }
         const int k = espera_bytes(resta);
         if (k < 0 && errno == EINTR) continue;
-        if (k <= 0 || !le_mais()) return;
+        if (k < 0) return;
+        if (k > 0 && !le_mais()) return;
     }
 }
 
@@ -221,7 +232,7 @@ void consulta_antes_de_esperar()
 {
     if (!terminal.em_modo_tecla || !modos_a_consultar(terminal.modos) || bytes_esperam()) return;
     sinais_bloqueados bloqueio;
-    escreve_no_terminal(modos_ao_esperar(terminal.modos, agora_ms()));
+    escreve_modos(modos_ao_esperar(terminal.modos, agora_ms()));
 }
 
 int le_tecla()

@@ -5,28 +5,44 @@
 
 namespace {
 
+// Each request's bytes, named once: the requests are made of them, and the
+// size checks below are built from the same names.
 constexpr char salva_cursor[] = "\x1b" "7";
 constexpr char restaura_cursor[] = "\x1b" "8";
 constexpr char pede_atributos[] = "\x1b[c";
-// The queries before the device attributes: 1036 and the modifyOtherKeys
-// level as they are, 1036 set, kitty's protocol.
-constexpr char consultas[] = "\x1b[?1036$p\x1b[?4m\x1b[?1036h\x1b[?u";
+constexpr char pede_meta[] = "\x1b[?1036$p";   // DECRQM: how 1036 stands
+constexpr char pede_nivel[] = "\x1b[?4m";      // the modifyOtherKeys level
+constexpr char pede_kitty[] = "\x1b[?u";       // kitty's flags
 constexpr char apaga_ate_o_fim[] = "\x1b[K";
-constexpr char tira_kitty[] = "\x1b[<u";
-constexpr char nivel_de[] = "\x1b[>4;";  // then the level's digits and 'm'
+constexpr char liga_meta[] = "\x1b[?1036h";
 constexpr char desliga_meta[] = "\x1b[?1036l";
+constexpr char empurra_kitty[] = "\x1b[>1u";
+constexpr char tira_kitty[] = "\x1b[<u";
+constexpr char nivel_2[] = "\x1b[>4;2m";
+constexpr char nivel_de[] = "\x1b[>4;";        // then the level's digits and 'm'
+constexpr char nivel_inicial[] = "\x1b[>4m";   // the terminal's own initial level
+constexpr char fim_do_nivel[] = "m";
+
+// The flags pushed, and the level set: a mark's answer puts the mode in
+// force only with these.
+constexpr int flags_kitty = 1;
+constexpr int nivel_pedido = 2;
 
 // The longest requests there are must fit: the way back with both a kitty
-// pop and a level of the most digits, and the queries. (At run time a
-// request that did not fit is marked `incompleto`, which the tests check on
-// every request they make.)
+// pop and a level of the most digits, the queries, and a take with every
+// mode and its mark. (At run time a request that did not fit is marked
+// `incompleto`, which the tests check on every request they make.)
 constexpr std::size_t tamanho(const char* s) { return std::char_traits<char>::length(s); }
-static_assert(tamanho(salva_cursor) + tamanho(tira_kitty) + tamanho(nivel_de) + maximo_digitos_nivel + 1 +
-                  tamanho(desliga_meta) + tamanho(restaura_cursor) <=
+template <typename... T>
+constexpr std::size_t embrulhados(const T*... partes)
+{
+    return tamanho(salva_cursor) + (tamanho(partes) + ... + 0) + tamanho(restaura_cursor);
+}
+static_assert(embrulhados(tira_kitty, nivel_de, fim_do_nivel, desliga_meta) + maximo_digitos_nivel <=
               tamanho_maximo_pedido);
-static_assert(tamanho(salva_cursor) + tamanho(consultas) + tamanho(pede_atributos) + tamanho(restaura_cursor) +
-                  tamanho(apaga_ate_o_fim) <=
+static_assert(embrulhados(pede_meta, pede_nivel, pede_kitty, pede_atributos) + tamanho(apaga_ate_o_fim) <=
               tamanho_maximo_pedido);
+static_assert(embrulhados(liga_meta, empurra_kitty, pede_kitty, nivel_2, pede_nivel) <= tamanho_maximo_pedido);
 
 void acrescenta(pedido_terminal& p, const char* texto, std::size_t k)
 {
@@ -39,6 +55,13 @@ void acrescenta(pedido_terminal& p, const char* texto, std::size_t k)
 }
 
 void acrescenta(pedido_terminal& p, const char* texto) { acrescenta(p, texto, std::strlen(texto)); }
+
+// A part of the request: its bytes, and where they end.
+void acrescenta(pedido_terminal& p, parte_pedido parte, const char* texto)
+{
+    acrescenta(p, texto);
+    p.fim[parte] = p.n;
+}
 
 // The requests between a save and a restore of the cursor: abre_embrulho
 // before them, fecha_embrulho after. A wrap with nothing in it is taken
@@ -56,36 +79,47 @@ void fecha_embrulho(pedido_terminal& p, std::size_t inicio)
     else acrescenta(p, restaura_cursor);
 }
 
-// A device-attributes query: the queries' last, or the mark after a change.
-void pede_os_atributos(pedido_terminal& p, estado_modos& e, long long agora_ms)
+// A query whose answer is now owed, asked at `agora_ms`.
+void pede(pedido_terminal& p, estado_modos& e, parte_pedido parte, const char* consulta, devidas& d,
+          long long agora_ms)
 {
-    acrescenta(p, pede_atributos);
-    ++e.atributos_pedidos;
+    acrescenta(p, parte, consulta);
+    ++d.pedidas;
     e.ultimo_pedido_ms = agora_ms;
 }
 
-// Kitty's protocol where it answered, modifyOtherKeys level 2 where it did
-// not, once the queries' closing answer is in; then the mark.
-void toma_modos_das_respostas(pedido_terminal& p, estado_modos& e, long long agora_ms)
-{
-    if (e.atributos_recebidos == 0) return;
-    bool mudou = false;
-    if (e.tem_kitty && !e.kitty_empurrado) {
-        acrescenta(p, "\x1b[>1u");
-        e.kitty_empurrado = mudou = true;
-    }
-    if (!e.tem_kitty && !e.nivel_2_posto) {
-        acrescenta(p, "\x1b[>4;2m");
-        e.nivel_2_posto = mudou = true;
-    }
-    if (!mudou) return;
-    pede_os_atributos(p, e, agora_ms);
-    e.atributos_da_mudanca = e.atributos_pedidos;
-}
+bool em_falta(const devidas& d) { return d.recebidas < d.pedidas; }
+
+// The queries' closing answer is in: what they told is all there is to know.
+bool respostas_completas(const estado_modos& e) { return e.consultado && e.atributos.recebidas > 0; }
 
 // The answers to the queries: after the queries, before their closing
 // device-attributes answer.
-bool na_janela_das_respostas(const estado_modos& e) { return e.consultado && e.atributos_recebidos == 0; }
+bool na_janela_das_respostas(const estado_modos& e) { return e.consultado && e.atributos.recebidas == 0; }
+
+// Once the queries' closing answer is in: 1036 set where it was told
+// reset, kitty's protocol where it answered, modifyOtherKeys level 2 where
+// it did not; each with its mark where the decoder must know of it.
+void toma_modos_das_respostas(pedido_terminal& p, estado_modos& e, long long agora_ms)
+{
+    if (!respostas_completas(e)) return;
+    if (e.meta_informado && e.meta_anterior == 2 && !e.meta_posto) {
+        acrescenta(p, parte_meta, liga_meta);
+        e.meta_posto = true;
+    }
+    if (e.tem_kitty && !e.kitty_empurrado) {
+        acrescenta(p, parte_kitty, empurra_kitty);
+        e.kitty_empurrado = true;
+        e.kitty_confirmado = false;
+        pede(p, e, parte_marca_kitty, pede_kitty, e.marcas_kitty, agora_ms);
+    }
+    if (!e.tem_kitty && !e.nivel_2_posto) {
+        acrescenta(p, parte_nivel, nivel_2);
+        e.nivel_2_posto = true;
+        e.nivel_2_confirmado = false;
+        if (e.nivel_informado) pede(p, e, parte_marca_nivel, pede_nivel, e.marcas_nivel, agora_ms);
+    }
+}
 
 // The digits of CSI > 4 ; level m as the terminal wrote them (DEL, which a
 // sequence may hold anywhere, left out); no digits is the level 0.
@@ -101,6 +135,14 @@ void guarda_nivel(estado_modos& e, const unsigned char* bytes, std::size_t n)
     }
     if (e.digitos_nivel == 0) e.nivel_anterior[e.digitos_nivel++] = '0';
     e.nivel_informado = true;
+}
+
+// A mark's answer, if one is owed: true when it answers the last mark
+// asked for, whose value then says whether the mode is in force.
+bool responde_marca(devidas& d)
+{
+    if (!em_falta(d)) return false;
+    return ++d.recebidas == d.pedidas;
 }
 
 } // namespace
@@ -125,12 +167,8 @@ void modos_do_termo(estado_modos& e, const char* termo, bool pode_pedir)
 pedido_terminal modos_ao_tomar(estado_modos& e, long long agora_ms)
 {
     pedido_terminal p;
-    if (!e.pede || !e.consultado) return p;
+    if (!e.pede) return p;
     const std::size_t inicio = abre_embrulho(p);
-    if (!e.meta_posto) {
-        acrescenta(p, "\x1b[?1036h");
-        e.meta_posto = true;
-    }
     toma_modos_das_respostas(p, e, agora_ms);
     fecha_embrulho(p, inicio);
     return p;
@@ -142,47 +180,59 @@ pedido_terminal modos_ao_esperar(estado_modos& e, long long agora_ms)
 {
     pedido_terminal p;
     if (!modos_a_consultar(e)) return p;
-    // 1036 and the modifyOtherKeys level as they are before anything
-    // changes, 1036 set, then kitty's protocol, and the device attributes
-    // last: every terminal answers them, in order, so their answer says
-    // that no other answer is still to come.
+    // 1036 and the modifyOtherKeys level as they are, kitty's protocol, and
+    // the device attributes last: every terminal answers them, in order,
+    // so their answer says that no other answer is still to come.
     const std::size_t inicio = abre_embrulho(p);
-    acrescenta(p, consultas);
-    pede_os_atributos(p, e, agora_ms);
+    acrescenta(p, pede_meta);
+    acrescenta(p, pede_nivel);
+    acrescenta(p, pede_kitty);
+    pede(p, e, parte_atributos, pede_atributos, e.atributos, agora_ms);
     fecha_embrulho(p, inicio);
     acrescenta(p, apaga_ate_o_fim);
     e.consultado = true;
-    e.meta_posto = true;
     return p;
 }
 
 pedido_terminal modos_na_resposta(estado_modos& e, const resposta_lida& r, bool toma, long long agora_ms)
 {
     pedido_terminal p;
-    if (r.tipo == resposta_terminal::atributos) {
-        if (e.atributos_recebidos >= e.atributos_pedidos) return p;  // none owed: not ours
-        const bool fecha_as_consultas = ++e.atributos_recebidos == 1;
-        if (!fecha_as_consultas || !toma || !e.pede) return p;
+    const bool na_janela = na_janela_das_respostas(e);
+    switch (r.tipo) {
+    case resposta_terminal::atributos: {
+        if (!em_falta(e.atributos)) return p;  // none owed: not ours
+        ++e.atributos.recebidas;
+        if (!toma || !e.pede) return p;
         const std::size_t inicio = abre_embrulho(p);
         toma_modos_das_respostas(p, e, agora_ms);
         fecha_embrulho(p, inicio);
         return p;
     }
-    if (!na_janela_das_respostas(e)) return p;
-    switch (r.tipo) {
-    case resposta_terminal::protocolo_kitty: e.tem_kitty = true; break;
-    case resposta_terminal::nivel_outras_teclas: guarda_nivel(e, r.bytes, r.n); break;
-    case resposta_terminal::meta_com_escape: e.meta_anterior = r.valor; break;
-    default: break;
+    case resposta_terminal::protocolo_kitty:
+        if (na_janela) e.tem_kitty = true;
+        else if (responde_marca(e.marcas_kitty)) e.kitty_confirmado = r.valor == flags_kitty;
+        return p;
+    case resposta_terminal::nivel_outras_teclas:
+        if (na_janela) guarda_nivel(e, r.bytes, r.n);
+        else if (responde_marca(e.marcas_nivel)) e.nivel_2_confirmado = r.valor == nivel_pedido;
+        return p;
+    case resposta_terminal::meta_com_escape:
+        if (na_janela) {
+            e.meta_informado = true;
+            e.meta_anterior = r.valor;
+        }
+        return p;
+    default:
+        return p;
     }
-    return p;
 }
 
 pedido_terminal modos_ao_devolver(estado_modos& e)
 {
     pedido_terminal p;
+    p.volta = true;
     const std::size_t inicio = abre_embrulho(p);
-    if (e.kitty_empurrado) acrescenta(p, tira_kitty);
+    if (e.kitty_empurrado) acrescenta(p, parte_kitty, tira_kitty);
     if (e.nivel_2_posto) {
         // The level the terminal told, digit for digit; where it told none,
         // no value, which resets the resource to the terminal's own
@@ -190,15 +240,13 @@ pedido_terminal modos_ao_devolver(estado_modos& e)
         if (e.nivel_informado) {
             acrescenta(p, nivel_de);
             acrescenta(p, e.nivel_anterior, e.digitos_nivel);
-            acrescenta(p, "m");
+            acrescenta(p, parte_nivel, fim_do_nivel);
         } else {
-            acrescenta(p, "\x1b[>4m");
+            acrescenta(p, parte_nivel, nivel_inicial);
         }
     }
-    // Off unless the terminal said it was on (set, or permanently set):
-    // off is every terminal's default, and one that does not answer the
-    // query cannot say.
-    if (e.meta_posto && e.meta_anterior != 1 && e.meta_anterior != 3) acrescenta(p, desliga_meta);
+    // Set only where the terminal told it was reset.
+    if (e.meta_posto) acrescenta(p, parte_meta, desliga_meta);
     fecha_embrulho(p, inicio);
     e.kitty_empurrado = false;
     e.nivel_2_posto = false;
@@ -206,9 +254,23 @@ pedido_terminal modos_ao_devolver(estado_modos& e)
     return p;
 }
 
+void modos_escritos(estado_modos& e, const pedido_terminal& p, std::size_t escritos)
+{
+    const auto nao_foi = [&](parte_pedido parte) { return p.fim[parte] > escritos; };
+    // What a request did not get across is as it was before it.
+    const bool mudou = !p.volta;
+    if (nao_foi(parte_meta)) e.meta_posto = !mudou;
+    if (nao_foi(parte_kitty)) e.kitty_empurrado = !mudou;
+    if (nao_foi(parte_nivel)) e.nivel_2_posto = !mudou;
+    // A query that did not go out is owed no answer.
+    if (nao_foi(parte_atributos)) --e.atributos.pedidas;
+    if (nao_foi(parte_marca_kitty)) --e.marcas_kitty.pedidas;
+    if (nao_foi(parte_marca_nivel)) --e.marcas_nivel.pedidas;
+}
+
 int modos_espera_restante_ms(const estado_modos& e, long long agora_ms)
 {
-    if (e.atributos_recebidos >= e.atributos_pedidos) return 0;
+    if (!em_falta(e.atributos) && !em_falta(e.marcas_kitty) && !em_falta(e.marcas_nivel)) return 0;
     const long long resta = e.ultimo_pedido_ms + espera_respostas_ms - agora_ms;
     return resta <= 0 ? 0 : resta > espera_respostas_ms ? espera_respostas_ms : int(resta);
 }
@@ -216,9 +278,8 @@ int modos_espera_restante_ms(const estado_modos& e, long long agora_ms)
 modos_em_vigor modos_do_decodificador(const estado_modos& e, long long agora_ms, int esperado_ms)
 {
     modos_em_vigor m;
-    const bool em_vigor = e.atributos_recebidos >= e.atributos_da_mudanca;
-    m.outras_teclas_2 = e.nivel_2_posto && e.nivel_informado && em_vigor;
-    m.protocolo_kitty = e.kitty_empurrado && em_vigor;
+    m.outras_teclas_2 = e.nivel_2_posto && e.nivel_informado && e.nivel_2_confirmado;
+    m.protocolo_kitty = e.kitty_empurrado && e.kitty_confirmado;
     m.console_linux = e.console_linux;
     m.mapa = e.mapa_do_console;
     const int resta = modos_espera_restante_ms(e, agora_ms);

@@ -11,25 +11,39 @@
 // mode, and a run whose keys were all typed ahead asks nothing. Then the
 // terminal is asked, once, how 1036 stands, its modifyOtherKeys level,
 // kitty's protocol, and last its primary device attributes, which every
-// terminal answers; 1036 is set in the same write. No answer is waited
-// for: they come in among the keys.
+// terminal answers. No answer is waited for: they come in among the keys.
 //
 // When an answer is an answer. Every terminal answers in the order it was
 // asked, so the answers to the queries are exactly what comes between the
 // queries and the device-attributes answer: a string of an answer's shape
 // before the queries (a late answer to some earlier program) or after that
 // answer (an echo, a stray report) is nobody's answer to us and changes
-// nothing. Kitty's protocol or level 2 is taken when that closing answer
-// comes.
+// nothing. Of two answers to the same query in that window, the later one
+// counts. The modes are chosen when that closing answer comes.
+//
+// No mode is changed whose state the terminal has not told: 1036 is set
+// only where the terminal said it was reset, and put back only where it
+// was set. Kitty's flags are pushed only where the terminal told its flags,
+// and popped; modifyOtherKeys goes to level 2 where kitty's protocol is not
+// there, and back to the level told (where none was told, mlterm and zutty
+// among them, to the terminal's own initial value, which resets it).
 //
 // When a mode is in force. A terminal reads its input in order too: keys
 // it sends before it has read a mode change were typed under the old
-// mode. So each change is followed by a device-attributes query, the mark,
-// and the decoder is told of the change only once the mark's answer is in.
-// The marks are owed like the queries: before the line mode comes back,
-// every device-attributes answer still on its way is awaited, until a
-// second after the last of them was asked for, so that none lands in the
-// shell.
+// mode. So each change that the decoder must know of is followed by the
+// mode's own query, the mark: kitty's flags after a push, the level after
+// level 2 (only where the terminal told its level: elsewhere the decoder
+// does not count on the level), and only the mark's answer with the value
+// asked for puts the mode in force. A device-attributes answer counts only
+// toward the queries' own, never for a mark. Before the line mode comes
+// back, every answer still owed is awaited, until a second after the last
+// query or mark went out, so that none lands in the shell.
+//
+// A request the terminal took only in part (a signal's handler gives up on
+// a terminal that takes nothing) changed only the modes whose bytes it took
+// whole: the console says how much was written, and what was not is as it
+// was. So a way back given up leaves kitty's flags pushed, and the next
+// take does not push them again: the stack ends as it was found.
 //
 // Every request is written between a save and a restore of the cursor
 // (ESC 7, ESC 8): terminals that do not know one must not move the cursor
@@ -51,24 +65,40 @@ inline constexpr int espera_respostas_ms = 1000;
 // back as told: an answer the decoder names holds at most its window.
 inline constexpr std::size_t maximo_digitos_nivel = janela_decodificador;
 
+// A query owed an answer, by kind: asked so many times, answered so many.
+struct devidas {
+    int pedidas = 0;
+    int recebidas = 0;
+};
+
 struct estado_modos {
     bool pede = false;               // the terminal is one to ask (see termo_pede_modos)
     bool console_linux = false;      // the terminal is the Linux console (see termo_console_linux)
     const mapa_console* mapa_do_console = nullptr;  // its keymap, when it could be read
     bool consultado = false;         // the queries went out
-    int atributos_pedidos = 0;       // device-attributes queries written: the queries', then the marks
-    int atributos_recebidos = 0;     // their answers in (they come in order)
-    long long ultimo_pedido_ms = 0;  // when the last of them went out, on the caller's clock
-    int atributos_da_mudanca = 0;    // the one whose answer puts the modes set now in force
+    devidas atributos;               // the queries' closing device attributes
+    devidas marcas_kitty;            // kitty's flags asked for after a push
+    devidas marcas_nivel;            // the level asked for after level 2
+    long long ultimo_pedido_ms = 0;  // when the last query or mark went out, on the caller's clock
+    // What the terminal told between the queries and their closing answer.
     bool tem_kitty = false;          // kitty's protocol answered its query
-    bool nivel_informado = false;    // the terminal told its modifyOtherKeys level:
+    bool nivel_informado = false;    // it told its modifyOtherKeys level:
     char nivel_anterior[maximo_digitos_nivel] = {};  // its digits, as told
     std::size_t digitos_nivel = 0;
-    int meta_anterior = 0;           // 1036 as it was (DECRQM): 1 set, 2 reset, 3 and 4 for good
-    bool meta_posto = false;         // 1036 is set by us now
-    bool kitty_empurrado = false;    // our kitty flags are pushed now
-    bool nivel_2_posto = false;      // modifyOtherKeys is at 2 by us now
+    bool meta_informado = false;     // it told how 1036 stood:
+    int meta_anterior = 0;           // 1 set, 2 reset, 0 not known, 3 and 4 for good
+    // What is set by us now, and whether the terminal has shown it read it.
+    bool meta_posto = false;         // 1036 set
+    bool kitty_empurrado = false;    // our kitty flags pushed
+    bool kitty_confirmado = false;   // the mark after the push answered with our flags
+    bool nivel_2_posto = false;      // modifyOtherKeys at 2
+    bool nivel_2_confirmado = false; // the mark after it answered with level 2
 };
+
+// The parts of a request whose bytes change something: a mode, or a query
+// whose answer is then owed.
+enum parte_pedido { parte_meta, parte_kitty, parte_nivel, parte_atributos, parte_marca_kitty, parte_marca_nivel,
+                    partes_pedido };
 
 // Bytes to write to the terminal, in the order they must go. Room for the
 // longest request there is: the way back with a level of the most digits.
@@ -77,6 +107,8 @@ struct pedido_terminal {
     char bytes[tamanho_maximo_pedido];
     std::size_t n = 0;
     bool incompleto = false;  // something did not fit: never, as the tests show
+    bool volta = false;       // the way back: its parts put modes back
+    std::size_t fim[partes_pedido] = {};  // where each part's bytes end; 0: not in this request
 };
 
 // An answer as the decoder named it, with its bytes.
@@ -104,14 +136,15 @@ void modos_do_termo(estado_modos& e, const char* termo, bool pode_pedir);
 
 // The key mode is taken, the first time or again after a stop, at
 // `agora_ms`: the modes already known to be wanted, with a mark after a
-// change the decoder must know of. Nothing before the queries have gone out.
+// change the decoder must know of. Nothing before the queries' closing
+// answer is in.
 pedido_terminal modos_ao_tomar(estado_modos& e, long long agora_ms);
 
 // Whether the queries are still to go out, once nothing waits to be read.
 bool modos_a_consultar(const estado_modos& e);
 
-// About to wait for a key with nothing waiting, at `agora_ms`: the queries,
-// with 1036 set. Only the first time.
+// About to wait for a key with nothing waiting, at `agora_ms`: the queries.
+// Only the first time.
 pedido_terminal modos_ao_esperar(estado_modos& e, long long agora_ms);
 
 // An answer of the terminal at `agora_ms`: what it tells is kept if it can
@@ -122,6 +155,11 @@ pedido_terminal modos_na_resposta(estado_modos& e, const resposta_lida& r, bool 
 
 // The way back: everything set by us put back as it was found.
 pedido_terminal modos_ao_devolver(estado_modos& e);
+
+// The terminal took only the first `escritos` bytes of `p` (a request just
+// made by one of the calls above): a part it did not take whole changed
+// nothing, and is undone here.
+void modos_escritos(estado_modos& e, const pedido_terminal& p, std::size_t escritos);
 
 // How much longer, at `agora_ms`, answers still on their way are awaited:
 // 0 when none is owed or the second after the last query is over.

@@ -13,10 +13,12 @@
 
 namespace {
 
-// A request being written: the bytes not yet taken by the terminal.
+// A request being written: the bytes not yet taken by the terminal, and
+// where the count of those taken is kept for its writer.
 struct escrita {
     const char* bytes = nullptr;
     std::size_t resta = 0;
+    std::size_t* escritos = nullptr;
 };
 
 struct estado_pedidos {
@@ -56,6 +58,7 @@ void escreve_em_curso()
         if (k > 0) {
             pedidos.em_curso.bytes += k;
             pedidos.em_curso.resta -= std::size_t(k);
+            *pedidos.em_curso.escritos += std::size_t(k);
             continue;
         }
         if (k < 0 && errno == EINTR) continue;
@@ -78,13 +81,15 @@ void escreve_em_curso()
 
 } // namespace
 
-void escreve_no_terminal(const pedido_terminal& pedido)
+std::size_t escreve_no_terminal(const pedido_terminal& pedido)
 {
-    if (pedidos.fd < 0) return;
+    if (pedidos.fd < 0) return 0;
     if (pedidos.em_curso.resta > 0) escreve_em_curso();
-    if (pedido.n == 0) return;
-    pedidos.em_curso = {pedido.bytes, pedido.n};
+    std::size_t escritos = 0;
+    if (pedido.n == 0) return escritos;
+    pedidos.em_curso = {pedido.bytes, pedido.n, &escritos};
     escreve_em_curso();
+    return escritos;
 }
 
 

@@ -16,5 +16,7 @@ void fecha_pedidos();
 // Writes a request to the terminal, after whatever request a handler found
 // half written; safe inside a handler. A handler waits at most 150 ms for a
 // terminal that takes nothing; the main flow, which writes with the handled
-// signals blocked, lets them in while it waits.
-void escreve_no_terminal(const pedido_terminal& pedido);
+// signals blocked, lets them in while it waits. Returns how many of the
+// request's bytes the terminal took (a handler that came meanwhile may have
+// written some of them, or given up on them).
+std::size_t escreve_no_terminal(const pedido_terminal& pedido);

@@ -10,6 +10,7 @@
 
 #include "teclas.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +38,10 @@ inline resultado_alimentacao alimenta(std::string_view bytes, const std::vector<
         for (;;) {
             const auto* p = reinterpret_cast<const unsigned char*>(buf.data());
             const pendencia antes = pendente;
-            std::size_t juntos = 0;
-            while (juntos < buf.size() && chegou[juntos] <= chegou[0] + espera_escape_ms) ++juntos;
+            const std::size_t juntos =
+                buf.empty() ? 0
+                            : std::size_t(std::upper_bound(chegou.begin(), chegou.end(), chegou[0] + espera_escape_ms) -
+                                          chegou.begin());
             leitura_tecla l = decodifica_tecla(p, buf.size(), esperado, apagar, pendente, modos, juntos);
             pendente = l.pendente;
             if (l.tipo == tipo_leitura::falta) {

@@ -13,18 +13,27 @@ inline std::string embrulhado(const std::string& pedidos) { return "\x1b" "7" + 
 inline const std::string pede_atributos = "\x1b[c";
 
 inline const std::string consultas =
-    embrulhado("\x1b[?1036$p\x1b[?4m\x1b[?1036h\x1b[?u" + pede_atributos) + "\x1b[K";
-inline const std::string empurra_kitty = embrulhado("\x1b[>1u" + pede_atributos);
-inline const std::string nivel_2 = embrulhado("\x1b[>4;2m" + pede_atributos);
-inline const std::string meta_ligado = embrulhado("\x1b[?1036h");
-inline const std::string meta_desligado = embrulhado("\x1b[?1036l");
-inline const std::string retoma_xterm = embrulhado("\x1b[?1036h\x1b[>4;2m" + pede_atributos);
-inline const std::string devolve_kitty = embrulhado("\x1b[<u\x1b[?1036l");
-// The way back after level 2, with 1036 put back off: the level as the
-// terminal told it, or none where it told none (back to its own default).
+    embrulhado("\x1b[?1036$p\x1b[?4m\x1b[?u" + pede_atributos) + "\x1b[K";
+// The marks: after a change the decoder must know of, the mode's own query.
+inline const std::string pede_kitty = "\x1b[?u";
+inline const std::string pede_nivel = "\x1b[?4m";
+// Once the queries are answered: kitty's flags pushed (kitty), or level 2
+// with its mark (a terminal that told its level), and 1036 set where it
+// was told reset (xterm, mlterm).
+inline const std::string empurra_kitty = embrulhado("\x1b[>1u" + pede_kitty);
+inline const std::string nivel_2 = embrulhado("\x1b[>4;2m" + pede_nivel);
+inline const std::string nivel_2_sem_marca = embrulhado("\x1b[>4;2m");
+inline const std::string toma_xterm = embrulhado("\x1b[?1036h\x1b[>4;2m" + pede_nivel);
+inline const std::string devolve_kitty = embrulhado("\x1b[<u");
+// The way back after level 2: the level as the terminal told it, or none
+// where it told none (back to its own default); 1036 put back off where it
+// was set.
 inline std::string devolve_nivel(const std::string& nivel) { return embrulhado("\x1b[>4;" + nivel + "m\x1b[?1036l"); }
-inline const std::string devolve_sem_nivel = embrulhado("\x1b[>4m\x1b[?1036l");
+inline const std::string devolve_sem_nivel = embrulhado("\x1b[>4m");
 inline const std::string devolve_xterm = devolve_nivel("0");
+// The marks' answers, with the value asked for.
+inline const std::string marca_kitty = "\x1b[?1u";
+inline const std::string marca_nivel_2 = "\x1b[>4;2m";
 
 // The device attributes each kind of terminal gives.
 inline const std::string atributos_xterm = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";

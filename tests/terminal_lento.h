@@ -15,21 +15,87 @@
 
 using relogio = std::chrono::steady_clock;
 
-// It answers each device-attributes query it sees, `atraso_ms` after: the
-// queries' with `resposta`, the marks' with the device attributes that close
-// `resposta`. It answers whether or not the program is still there to read
-// the answer. With `ecoa`, every request it sees (ESC 7 up to ESC 8) is sent
-// back at once, before any answer to it.
+// It reads every request the program writes, in order, and keeps the modes
+// they set as the terminal it plays would (1036, the modifyOtherKeys level,
+// kitty's stack of flags), so that a test can see them as the program left
+// them. Each query is answered `atraso_ms` after it was read: the queries
+// with `resposta`, and later queries as the terminal `resposta` shows it to
+// be answers them (with the state it has then): kitty's flags where it
+// answered kitty's query, the level where it told its level, the device
+// attributes (those that close `resposta`) always. It answers whether or not
+// the program is still there to read the answer. With `ecoa`, every request
+// it sees (ESC 7 up to ESC 8) is sent back at once, before any answer to it.
 struct terminal_lento {
     terminal_teste& t;
     std::string resposta;  // empty: it never answers
     int atraso_ms;
     bool ecoa = false;
-    std::size_t lido = 0;   // how far the screen has been searched for queries
+    bool responde_marcas = true;    // false: it answers the queries and nothing after them
+    bool atributos_duas_vezes = false;  // every device-attributes answer sent twice
+    std::string antes_das_respostas = {};  // sent at once when the queries come (another program's stale answer)
+    std::size_t lido = 0;   // how far the screen has been read for requests
     std::size_t ecoado = 0; // how far it has been searched for requests to echo
+    bool consultado = false;
     std::vector<std::pair<relogio::time_point, std::string>> devidas = {};
+    // The modes as the requests have left them.
+    bool meta = resposta.find(";1$y") != std::string::npos;
+    long nivel = nivel_informado();
+    std::vector<long> pilha_kitty = {};
 
     std::string atributos() const { return resposta.substr(resposta.rfind("\x1b[?")); }
+    bool tem_kitty() const { return resposta.find("u\x1b[?") != std::string::npos; }
+    long nivel_informado() const
+    {
+        const std::size_t p = resposta.find("\x1b[>4;");
+        return p == std::string::npos ? 0 : std::stol(resposta.substr(p + 5));
+    }
+    bool informa_nivel() const { return resposta.find("\x1b[>4") != std::string::npos; }
+
+    void deve(const std::string& r)
+    {
+        if (!r.empty()) devidas.emplace_back(relogio::now() + std::chrono::milliseconds(atraso_ms), r);
+    }
+
+    // One control sequence the program wrote: CSI, its parameter and
+    // intermediate bytes, its final byte.
+    void sequencia(const std::string& par, char final)
+    {
+        if (resposta.empty()) return;
+        if (par.empty() && final == 'c') {
+            if (!consultado) {
+                consultado = true;
+                if (!antes_das_respostas.empty()) {
+                    ASSERT_TRUE(digita(t, antes_das_respostas));
+                }
+                deve(resposta);
+            } else if (responde_marcas) {
+                deve(atributos());
+            }
+            if (atributos_duas_vezes) deve(atributos());
+            return;
+        }
+        if (!consultado) return;  // the queries' own: answered by `resposta`
+        if (par == "?1036" && (final == 'h' || final == 'l')) meta = final == 'h';
+        else if (par.rfind(">4", 0) == 0 && final == 'm') nivel = par.size() > 3 ? std::stol(par.substr(3)) : nivel_informado();
+        else if (par.rfind(">", 0) == 0 && final == 'u') pilha_kitty.push_back(std::stol(par.substr(1)));
+        else if (par == "<" && final == 'u' && !pilha_kitty.empty()) pilha_kitty.pop_back();
+        else if (par == "?" && final == 'u' && tem_kitty() && responde_marcas)
+            deve("\x1b[?" + std::to_string(pilha_kitty.empty() ? 0 : pilha_kitty.back()) + "u");
+        else if (par == "?4" && final == 'm' && informa_nivel() && responde_marcas)
+            deve("\x1b[>4;" + std::to_string(nivel) + "m");
+    }
+
+    // Reads the requests written since the last time, acting on each whole one.
+    void le_pedidos()
+    {
+        for (std::size_t p; (p = t.saida.find("\x1b[", lido)) != std::string::npos;) {
+            std::size_t f = p + 2;
+            while (f < t.saida.size() && t.saida[f] >= 0x20 && t.saida[f] <= 0x3f) ++f;
+            if (f == t.saida.size()) return;  // its rest still to come
+            lido = f + 1;
+            ASSERT_NO_FATAL_FAILURE(sequencia(t.saida.substr(p + 2, f - p - 2), t.saida[f]));
+        }
+    }
 
     void ecoa_pedidos()
     {
@@ -49,13 +115,7 @@ struct terminal_lento {
             if (ecoa) {
                 ASSERT_NO_FATAL_FAILURE(ecoa_pedidos());
             }
-            for (std::size_t p; (p = t.saida.find(pede_atributos, lido)) != std::string::npos;) {
-                const bool das_consultas = lido == 0;
-                lido = p + pede_atributos.size();
-                if (resposta.empty()) continue;
-                devidas.emplace_back(relogio::now() + std::chrono::milliseconds(atraso_ms),
-                                     das_consultas ? resposta : atributos());
-            }
+            ASSERT_NO_FATAL_FAILURE(le_pedidos());
             const auto agora = relogio::now();
             while (!devidas.empty() && devidas.front().first <= agora) {
                 ASSERT_TRUE(digita(t, devidas.front().second));
@@ -110,5 +170,13 @@ struct terminal_lento {
             anda(int(std::max<long long>(resta.count(), 0)) + 1);
         }
         anda(margem_ms);
+    }
+
+    // The modes are as the terminal had them before the program ran.
+    void modos_como_encontrados() const
+    {
+        EXPECT_EQ(meta, resposta.find(";1$y") != std::string::npos) << "1036";
+        EXPECT_EQ(nivel, nivel_informado()) << "modifyOtherKeys";
+        EXPECT_TRUE(pilha_kitty.empty()) << "kitty's stack " << pilha_kitty.size() << " deep";
     }
 };

@@ -78,7 +78,7 @@ TEST(fila_bytes, o_fim_conta_as_respostas)
     pendencia pendente = pendencia::nenhuma;
     EXPECT_TRUE(tira_respostas(f, pos, pendente, 127, e, 20));
     EXPECT_EQ(que_resta(f), "xy");
-    EXPECT_EQ(e.atributos_recebidos, 1);
+    EXPECT_EQ(e.atributos.recebidas, 1);
     EXPECT_EQ(e.meta_anterior, 2);
     EXPECT_TRUE(e.nivel_informado);
     EXPECT_EQ(modos_espera_restante_ms(e, 20), 0) << "nothing owed";

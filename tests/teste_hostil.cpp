@@ -59,7 +59,7 @@ TEST(hostil, escape_junto_de_uma_resposta)
         ASSERT_NO_FATAL_FAILURE(ate_as_consultas(t));
         const std::size_t marca = t.saida.size();
         ASSERT_TRUE(digita(t, c.antes + resposta_xterm));
-        ASSERT_TRUE(espera_texto(t, nivel_2, 5000, marca)) << "the answer was taken";
+        ASSERT_TRUE(espera_texto(t, toma_xterm, 5000, marca)) << "the answer was taken";
         ASSERT_TRUE(digita(t, "01012000"));
         ASSERT_TRUE(espera_texto(t, relatorio(1, 0), 5000, marca));
         EXPECT_EQ(sem_pedidos(t.saida.substr(marca)), c.sinos + "01/01/2000\r\n" + relatorio(1, 0));
@@ -133,7 +133,7 @@ TEST(hostil, sinais_que_nada_fazem_nao_mexem_no_terminal)
     auto& t = p.t;
     ASSERT_NO_FATAL_FAILURE(ate_as_consultas(t));
     ASSERT_TRUE(digita(t, resposta_xterm));
-    ASSERT_TRUE(espera_texto(t, nivel_2));
+    ASSERT_TRUE(espera_texto(t, toma_xterm));
     const termios em_modo_tecla = modo_do_terminal(t);
     const std::size_t marca = t.saida.size();
     for (int sinal : {SIGWINCH, SIGCHLD, SIGURG, SIGCONT}) {

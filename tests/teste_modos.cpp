@@ -38,19 +38,20 @@ TEST(modos, kitty_empurra_e_tira_o_protocolo)
     ASSERT_TRUE(espera_texto(t, empurra_kitty));
     std::size_t marca = t.saida.size();
     // the mark's answer, then Escape and Ctrl+Backspace: a bell each
-    ASSERT_TRUE(digita(t, atributos_kitty + "\x1b[27u" "3\x1b[127;5u" "1"));
+    ASSERT_TRUE(digita(t, marca_kitty + "\x1b[27u" "3\x1b[127;5u" "1"));
     ASSERT_TRUE(espera_texto(t, "\a3\a1/", 5000, marca));
     ASSERT_TRUE(digita(t, "122024\r"));
     ASSERT_TRUE(espera_fim(t));
     EXPECT_EQ(codigo_de_saida(t), 0);
-    EXPECT_EQ(t.saida.find(nivel_2), std::string::npos);
+    EXPECT_EQ(t.saida.find("\x1b[>4;2m"), std::string::npos);
     EXPECT_EQ(depois_de(t, relatorio(1, 0)), devolve_kitty);
     EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
 }
 
 // xterm: no kitty answer, a level told: modifyOtherKeys goes to 2 after the
-// device attributes, a bare 8 is then Ctrl+Backspace (a bell, not an
-// erase), and the end puts back the level it told and 1036 as it was.
+// device attributes, and 1036 on where it was told off; once the level's
+// own answer says 2, a bare 8 is Ctrl+Backspace (a bell, not an erase), and
+// the end puts back the level it told and 1036 as it was.
 TEST(modos, xterm_leva_o_nivel_2_e_o_devolve)
 {
     for (const char* meta : {"2", "1"}) {
@@ -60,10 +61,11 @@ TEST(modos, xterm_leva_o_nivel_2_e_o_devolve)
         std::string resposta = resposta_xterm;
         resposta.replace(resposta.find(";2$y"), 4, std::string(";") + meta + "$y");
         ASSERT_NO_FATAL_FAILURE(responde_as_consultas(t, resposta));
-        ASSERT_TRUE(espera_texto(t, nivel_2));
+        ASSERT_TRUE(espera_texto(t, meta[0] == '2' ? toma_xterm : nivel_2));
+        EXPECT_EQ(t.saida.find("\x1b[?1036h"), meta[0] == '2' ? t.saida.rfind("\x1b[?1036h") : std::string::npos);
         std::size_t marca = t.saida.size();
         // the mark's answer, then Ctrl+Backspace and Ctrl+H (which erases)
-        ASSERT_TRUE(digita(t, atributos_xterm + "1\x08" "2\x1b[27;5;104~"));
+        ASSERT_TRUE(digita(t, marca_nivel_2 + "1\x08" "2\x1b[27;5;104~"));
         ASSERT_TRUE(espera_texto(t, "1\a2/\b \b\b \b", 5000, marca));
         ASSERT_TRUE(digita(t, "5122024\r"));
         ASSERT_TRUE(espera_fim(t));
@@ -75,16 +77,17 @@ TEST(modos, xterm_leva_o_nivel_2_e_o_devolve)
 }
 
 // A terminal that answers only the device attributes (zutty, mlterm) tells
-// no modifyOtherKeys level: level 2 is set all the same, and the end resets
-// the resource to the terminal's own initial value. Such a terminal may not
-// have the mode at all (st, VTE), so a bare 8 still erases, as Ctrl+H.
+// no modifyOtherKeys level: level 2 is set all the same, with no mark, and
+// the end resets the resource to the terminal's own initial value. Such a
+// terminal may not have the mode at all (st, VTE), so a bare 8 still
+// erases, as Ctrl+H. It told nothing of 1036, which stays as it was.
 TEST(modos, sem_nivel_informado_leva_o_nivel_2_e_o_reinicia)
 {
     programa_rodando p(com_termo("xterm"));
     auto& t = p.t;
     ASSERT_NO_FATAL_FAILURE(responde_as_consultas(t, resposta_zutty));
-    ASSERT_TRUE(espera_texto(t, nivel_2));
-    ASSERT_TRUE(digita(t, atributos_zutty + "1\x7f" "2\x08" "15\x1b[A" "122024\r"));
+    ASSERT_TRUE(espera_texto(t, nivel_2_sem_marca));
+    ASSERT_TRUE(digita(t, "1\x7f" "2\x08" "15\x1b[A" "122024\r"));
     ASSERT_TRUE(espera_fim(t));
     EXPECT_EQ(codigo_de_saida(t), 0);
     EXPECT_NE(t.saida.find("1\b \b2\b \b15/\a\a12/2024\r\n" + relatorio(1, 0)), std::string::npos);
@@ -111,19 +114,21 @@ TEST(modos, terminais_a_que_nada_se_pede)
 
 // A getch outside a hold takes the modes for the call and puts them back
 // before it returns; the terminal is asked only once, and one that answers
-// nothing is waited for only within the second after the queries.
+// nothing is waited for only within the second after the queries, and has
+// nothing changed.
 TEST(modos, getch_fora_de_retencao)
 {
     terminal_teste t = inicia_terminal(GETCH_AVULSO, com_termo("xterm"));
     ASSERT_TRUE(digita(t, "go\r"));
     ASSERT_TRUE(espera_texto(t, consultas));
     ASSERT_TRUE(digita(t, "a"));
-    ASSERT_TRUE(espera_texto(t, meta_desligado + "97\r\n"));
+    ASSERT_TRUE(espera_texto(t, consultas + "97\r\n"));
     ASSERT_TRUE(digita(t, "b\r"));
-    ASSERT_TRUE(espera_texto(t, "pronto\r\n" + meta_ligado));
+    ASSERT_TRUE(espera_texto(t, "b\r\npronto\r\n"));
+    ASSERT_TRUE(espera_modo(t, false));
     ASSERT_TRUE(digita(t, "q"));
     ASSERT_TRUE(espera_fim(t));
-    EXPECT_EQ(depois_de(t, "b\r\npronto\r\n"), meta_ligado + meta_desligado + "113\r\n");
+    EXPECT_EQ(depois_de(t, "b\r\npronto\r\n"), "113\r\n");
     EXPECT_EQ(t.saida.find(consultas), t.saida.rfind(consultas));
     encerra(t);
 }
@@ -142,11 +147,11 @@ TEST(modos, teclas_entre_as_respostas_do_fim_ficam_para_depois)
     // Each call takes level 2 again, with its mark, which the terminal
     // answers; a line between keys; Up's two codes come from one call after
     // another.
-    std::size_t marcas = t.saida.rfind(pede_atributos) + 1;
+    std::size_t marcas = t.saida.rfind(consultas) + consultas.size();
     const auto responde_as_marcas = [&] {
-        for (std::size_t p; (p = t.saida.find(pede_atributos, marcas)) != std::string::npos;) {
+        for (std::size_t p; (p = t.saida.find(pede_nivel, marcas)) != std::string::npos;) {
             marcas = p + 1;
-            ASSERT_TRUE(digita(t, atributos_xterm));
+            ASSERT_TRUE(digita(t, marca_nivel_2));
         }
     };
     for (const char* codigos : {"98\r\n", "99\r\n", "0\r\npronto\r\n72\r\n", "100\r\n"}) {

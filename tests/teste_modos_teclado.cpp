@@ -88,28 +88,40 @@ TEST(modos_teclado, nada_antes_das_consultas)
 
 // One terminal after another: the answers it gives, what they make the
 // console write, what the decoder is told before and after the mark's
-// answer, and what the end writes.
+// answer, and what the end writes. 1036 is set only where the terminal told
+// it was reset, and put back only then; a mark's answer puts its mode in
+// force only with the value asked for.
 TEST(modos_teclado, cada_terminal_do_inicio_ao_fim)
 {
     const struct {
         const char* nome;
         std::string respostas;
         std::string escrito;
+        std::string marca;  // the mark's answer
         std::string ao_devolver;
         bool oito_e_ctrl_backspace, kitty;  // what the decoder is told once the mark is answered
     } casos[] = {
-        {"xterm", resposta_xterm, nivel_2, devolve_xterm, true, false},
+        {"xterm", resposta_xterm, toma_xterm, marca_nivel_2, devolve_xterm, true, false},
         {"xterm with its level at 1 and 1036 on", "\x1b[?1036;1$y\x1b[>4;1m" + atributos_xterm, nivel_2,
-         embrulhado("\x1b[>4;1m"), true, false},
-        {"a level above 9, put back as told", "\x1b[>4;12m" + atributos_xterm, nivel_2,
-         devolve_nivel("12"), true, false},
-        {"kitty", "\x1b[?1036;0$y" + resposta_kitty, empurra_kitty, devolve_kitty, false, true},
-        // Level 2 asked for where no level was told: set, but a bare 8 is
-        // still Ctrl+H, since the terminal may not have the mode (st, VTE).
-        {"VTE: 1036 on", "\x1b[?1036;1$y\x1b[?65;1;9c", nivel_2, embrulhado("\x1b[>4m"), false, false},
-        {"1036 on for good", "\x1b[?1036;3$y" + atributos_zutty, nivel_2, embrulhado("\x1b[>4m"), false, false},
-        {"zutty, mlterm: no level told", resposta_zutty, nivel_2, devolve_sem_nivel, false, false},
-        {"silent", "", "", meta_desligado, false, false},
+         marca_nivel_2, embrulhado("\x1b[>4;1m"), true, false},
+        {"a level above 9, put back as told", "\x1b[>4;12m" + atributos_xterm, nivel_2, marca_nivel_2,
+         embrulhado("\x1b[>4;12m"), true, false},
+        {"a level mark answered with another level", resposta_xterm, toma_xterm, "\x1b[>4;0m", devolve_xterm,
+         false, false},
+        {"kitty", "\x1b[?1036;0$y" + resposta_kitty, empurra_kitty, marca_kitty, devolve_kitty, false, true},
+        {"kitty's mark answered with other flags", resposta_kitty, empurra_kitty, "\x1b[?0u", devolve_kitty, false,
+         false},
+        // Level 2 asked for where no level was told: set, with no mark, and
+        // a bare 8 is still Ctrl+H, since the terminal may not have the mode
+        // (st, VTE).
+        {"VTE: 1036 on", "\x1b[?1036;1$y\x1b[?65;1;9c", nivel_2_sem_marca, "", embrulhado("\x1b[>4m"), false,
+         false},
+        {"1036 on for good", "\x1b[?1036;3$y" + atributos_zutty, nivel_2_sem_marca, "", devolve_sem_nivel, false,
+         false},
+        {"1036 off for good", "\x1b[?1036;4$y" + atributos_zutty, nivel_2_sem_marca, "", devolve_sem_nivel, false,
+         false},
+        {"zutty, mlterm: no level told", resposta_zutty, nivel_2_sem_marca, "", devolve_sem_nivel, false, false},
+        {"silent", "", "", "", "", false, false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -121,8 +133,11 @@ TEST(modos_teclado, cada_terminal_do_inicio_ao_fim)
         // the mode is not in force until the terminal shows it has read it
         modos_em_vigor m = para_o_decodificador(e);
         EXPECT_FALSE(m.outras_teclas_2 || m.protocolo_kitty);
-        if (!c.escrito.empty()) {
-            EXPECT_EQ(responde(e, atributos_xterm, 1200), "");
+        // the mark's answer owed, or the queries' on a silent terminal
+        EXPECT_EQ(modos_espera_restante_ms(e, 1100) > 0, !c.marca.empty() || c.respostas.empty());
+        EXPECT_EQ(responde(e, c.marca, 1200), "");
+        if (!c.respostas.empty()) {
+            EXPECT_EQ(modos_espera_restante_ms(e, 1200), 0);
         }
         m = para_o_decodificador(e);
         EXPECT_EQ(m.outras_teclas_2, c.oito_e_ctrl_backspace);
@@ -141,20 +156,79 @@ TEST(modos_teclado, respostas_so_na_sua_janela)
 {
     {   // a shell prompt's late answer, read before anything was asked
         estado_modos e = pedinte();
-        EXPECT_EQ(responde(e, "\x1b[>4;5m\x1b[?1u" + atributos_xterm), "");
+        EXPECT_EQ(responde(e, "\x1b[>4;5m\x1b[?1u\x1b[?1036;1$y" + atributos_xterm), "");
         modos_ao_esperar(e, 0);
         EXPECT_EQ(modos_espera_restante_ms(e, 10), 990) << "the queries' answers are still owed";
-        EXPECT_EQ(responde(e, resposta_xterm), nivel_2);
+        EXPECT_EQ(responde(e, resposta_xterm), toma_xterm);
         EXPECT_EQ(texto(modos_ao_devolver(e)), devolve_xterm) << "the level told after the queries";
     }
     {   // a terminal that echoes every request: the echo holds no answer
         estado_modos e = pedinte();
         const std::string pedidos = texto(modos_ao_esperar(e, 0));
         EXPECT_EQ(responde(e, pedidos), "");
-        EXPECT_EQ(responde(e, resposta_zutty), nivel_2);
-        EXPECT_EQ(responde(e, nivel_2 + atributos_zutty), "") << "the echo of level 2, then the mark's answer";
-        EXPECT_EQ(responde(e, "\x1b[?1u" + atributos_zutty), "") << "nothing owed any more";
+        EXPECT_EQ(responde(e, resposta_zutty), nivel_2_sem_marca);
+        EXPECT_EQ(responde(e, nivel_2_sem_marca + atributos_zutty), "") << "the echo of level 2, then a stray answer";
+        EXPECT_EQ(responde(e, "\x1b[?1u\x1b[>4;2m" + atributos_zutty), "") << "nothing owed any more";
+        EXPECT_FALSE(para_o_decodificador(e).outras_teclas_2 || para_o_decodificador(e).protocolo_kitty);
         EXPECT_EQ(texto(modos_ao_devolver(e)), devolve_sem_nivel);
+    }
+    {   // of two answers to the same query, the later one counts
+        estado_modos e = pedinte();
+        modos_ao_esperar(e, 0);
+        EXPECT_EQ(responde(e, "\x1b[>4;1m\x1b[?1036;1$y" + resposta_xterm), toma_xterm);
+        EXPECT_EQ(texto(modos_ao_devolver(e)), devolve_xterm);
+    }
+}
+
+// One device-attributes answer too many: a terminal that answers a query
+// twice, or another program's stale answer that comes after the queries.
+// It never stands in for a mark: the mode comes in force only with its own
+// answer, and the end still waits for it. A stale one that closes the
+// window early leaves the later answers unheard, so nothing they would
+// have told is changed: 1036 is neither set nor put back.
+TEST(modos_teclado, uma_resposta_de_atributos_a_mais)
+{
+    {   // answered twice
+        estado_modos e = pedinte();
+        modos_ao_esperar(e, 0);
+        EXPECT_EQ(responde(e, resposta_xterm + atributos_xterm, 100), toma_xterm);
+        EXPECT_FALSE(para_o_decodificador(e).outras_teclas_2) << "before the level's own answer";
+        EXPECT_EQ(modos_espera_restante_ms(e, 150), 950) << "the mark still owed";
+        EXPECT_EQ(responde(e, marca_nivel_2, 200), "");
+        EXPECT_TRUE(para_o_decodificador(e).outras_teclas_2);
+        EXPECT_EQ(modos_espera_restante_ms(e, 200), 0);
+    }
+    {   // a stale one before the terminal's own answers, on a terminal with 1036 on
+        estado_modos e = pedinte();
+        modos_ao_esperar(e, 0);
+        EXPECT_EQ(responde(e, atributos_xterm, 100), nivel_2_sem_marca);
+        EXPECT_EQ(responde(e, "\x1b[?1036;1$y\x1b[>4;0m" + atributos_xterm, 300), "");
+        EXPECT_FALSE(para_o_decodificador(e).outras_teclas_2);
+        EXPECT_EQ(texto(modos_ao_devolver(e)), devolve_sem_nivel);
+    }
+}
+
+// 1036 is changed only once the terminal has told how it stands: nothing
+// to put back before the answer (a signal that ends the program then), nor
+// when the terminal answered the device attributes before it.
+TEST(modos_teclado, meta_so_depois_de_informado)
+{
+    {
+        estado_modos e = pedinte();
+        modos_ao_esperar(e, 0);
+        EXPECT_EQ(texto(modos_ao_devolver(e)), "") << "ended before any answer";
+    }
+    {
+        estado_modos e = pedinte();
+        modos_ao_esperar(e, 0);
+        EXPECT_EQ(responde(e, "\x1b[?1036;1$y", 10), "");
+        EXPECT_EQ(texto(modos_ao_devolver(e)), "") << "ended before the window closed";
+    }
+    {
+        estado_modos e = pedinte();
+        modos_ao_esperar(e, 0);
+        EXPECT_EQ(responde(e, atributos_zutty + "\x1b[?1036;2$y", 10), nivel_2_sem_marca);
+        EXPECT_EQ(texto(modos_ao_devolver(e)), devolve_sem_nivel) << "the state told after the window";
     }
 }
 
@@ -166,27 +240,66 @@ TEST(modos_teclado, parar_continuar_e_respostas_na_saida)
 {
     estado_modos xterm = pedinte();
     modos_ao_esperar(xterm, 0);
-    responde(xterm, resposta_xterm + atributos_xterm);
+    responde(xterm, resposta_xterm + marca_nivel_2);
     EXPECT_TRUE(para_o_decodificador(xterm).outras_teclas_2);
     EXPECT_EQ(texto(modos_ao_devolver(xterm)), devolve_xterm);
-    EXPECT_EQ(texto(modos_ao_tomar(xterm, 5000)), retoma_xterm);
+    EXPECT_EQ(texto(modos_ao_tomar(xterm, 5000)), toma_xterm);
     EXPECT_FALSE(para_o_decodificador(xterm).outras_teclas_2) << "before the mark's answer";
     EXPECT_EQ(modos_espera_restante_ms(xterm, 5400), 600);
-    responde(xterm, atributos_xterm);
+    responde(xterm, marca_nivel_2);
     EXPECT_TRUE(para_o_decodificador(xterm).outras_teclas_2);
     EXPECT_EQ(texto(modos_ao_tomar(xterm, 6000)), "") << "already taken";
 
     estado_modos kitty = pedinte();
     modos_ao_esperar(kitty, 0);
-    EXPECT_EQ(texto(modos_ao_devolver(kitty)), meta_desligado) << "stopped before any answer";
-    EXPECT_EQ(texto(modos_ao_tomar(kitty, 10)), meta_ligado);
+    EXPECT_EQ(texto(modos_ao_devolver(kitty)), "") << "stopped before any answer";
+    EXPECT_EQ(texto(modos_ao_tomar(kitty, 10)), "") << "nothing known yet";
     EXPECT_EQ(responde(kitty, resposta_kitty), empurra_kitty);
 
     estado_modos saindo = pedinte();
     modos_ao_esperar(saindo, 0);
     EXPECT_EQ(responde(saindo, resposta_kitty, 10, false), "");
     EXPECT_EQ(modos_espera_restante_ms(saindo, 10), 0) << "answered";
-    EXPECT_EQ(texto(modos_ao_devolver(saindo)), meta_desligado);
+    EXPECT_EQ(texto(modos_ao_devolver(saindo)), "");
+}
+
+// A request the terminal took only in part changed only the modes whose
+// bytes it took whole. A way back given up before kitty's pop leaves the
+// flags pushed: the next take pushes nothing, and the end pops once, so
+// the stack ends as found. A take given up before its push pushed nothing,
+// and is owed no mark.
+TEST(modos_teclado, pedido_escrito_em_parte)
+{
+    const auto empurroes = [](const std::string& s) {
+        int n = 0;
+        for (std::size_t p = 0; (p = s.find("\x1b[>1u", p)) != std::string::npos; ++p) ++n;
+        for (std::size_t p = 0; (p = s.find("\x1b[<u", p)) != std::string::npos; ++p) --n;
+        return n;
+    };
+    {
+        estado_modos e = pedinte();
+        modos_ao_esperar(e, 0);
+        std::string escrito = responde(e, resposta_kitty + marca_kitty, 10);
+        const pedido_terminal volta = modos_ao_devolver(e);
+        modos_escritos(e, volta, 2);  // only its ESC 7
+        EXPECT_TRUE(para_o_decodificador(e).protocolo_kitty) << "the flags are still pushed";
+        EXPECT_EQ(texto(modos_ao_tomar(e, 20)), "") << "pushed again";
+        escrito += texto(modos_ao_devolver(e));
+        EXPECT_EQ(empurroes(escrito), 0) << escrito;
+    }
+    {
+        estado_modos e = pedinte();
+        modos_ao_esperar(e, 0);
+        const auto* p = reinterpret_cast<const unsigned char*>(resposta_kitty.data());
+        const leitura_tecla l = decodifica_tecla(p + 5, resposta_kitty.size() - 5, 0, 127);
+        responde(e, resposta_kitty.substr(0, 5));
+        const pedido_terminal toma =
+            modos_na_resposta(e, {l.resposta, l.valor, p + 5, l.consumidos}, true, 10);
+        EXPECT_EQ(texto(toma), empurra_kitty);
+        modos_escritos(e, toma, 0);
+        EXPECT_EQ(modos_espera_restante_ms(e, 10), 0) << "a mark that never went out";
+        EXPECT_EQ(texto(modos_ao_devolver(e)), "") << "a pop with no push";
+    }
 }
 
 // Answers still missing are awaited until a second after the last query,
@@ -206,11 +319,11 @@ TEST(modos_teclado, espera_conta_da_ultima_consulta)
     m = modos_do_decodificador(e, 50990, 3);
     EXPECT_EQ(m.espera_do_escape_ms, espera_escape_ms) << "never less than the usual wait";
 
-    responde(e, "\x1b[?1036;2$y", 50600);
+    responde(e, "\x1b[?1036;2$y\x1b[>4;1m", 50600);
     EXPECT_EQ(modos_espera_restante_ms(e, 50600), 400) << "only the device attributes end the wait";
-    EXPECT_EQ(responde(e, atributos_zutty, 50700), nivel_2);
+    EXPECT_EQ(responde(e, atributos_zutty, 50700), toma_xterm);
     EXPECT_EQ(modos_espera_restante_ms(e, 51000), 700) << "the mark is owed as the queries were";
-    responde(e, atributos_zutty, 51000);
+    responde(e, marca_nivel_2, 51000);
     EXPECT_EQ(modos_espera_restante_ms(e, 51000), 0);
     m = modos_do_decodificador(e, 51000, 0);
     EXPECT_FALSE(m.respostas_devidas);
@@ -228,7 +341,7 @@ TEST(modos_teclado, nivel_devolvido_como_foi_dito)
         modos_ao_esperar(e, 0);
         const std::string resposta = "\x1b[>4;" + digitos + "m";
         ASSERT_LT(resposta.size(), janela_decodificador);
-        EXPECT_EQ(responde(e, resposta + atributos_xterm), nivel_2);
+        EXPECT_EQ(responde(e, "\x1b[?1036;2$y" + resposta + atributos_xterm), toma_xterm);
         EXPECT_EQ(texto(modos_ao_devolver(e)), devolve_nivel(digitos));
     }
 }

@@ -43,9 +43,9 @@ std::string xterm_com_nivel(const std::string& nivel)
 }
 
 // Plays xterm through the queries and the mark after level 2, with its
-// answers as `resposta` and the mark's as `atributos`; then the date, and
-// the end puts the level back as `devolvido`.
-void com_o_nivel_2_ate_o_fim(const std::string& resposta, const std::string& atributos,
+// answers as `resposta` and the mark's as `marca_do_nivel`; then the date,
+// and the end puts the level back as `devolvido`.
+void com_o_nivel_2_ate_o_fim(const std::string& resposta, const std::string& marca_do_nivel,
                              const std::string& devolvido)
 {
     programa_rodando p(com_termo("xterm-256color"));
@@ -54,8 +54,8 @@ void com_o_nivel_2_ate_o_fim(const std::string& resposta, const std::string& atr
     ASSERT_NO_FATAL_FAILURE(ate_as_consultas(t, &antes));
     const std::size_t marca = t.saida.size();
     ASSERT_TRUE(digita(t, resposta));
-    ASSERT_TRUE(espera_texto(t, nivel_2, 5000, marca));
-    ASSERT_TRUE(digita(t, atributos));
+    ASSERT_TRUE(espera_texto(t, toma_xterm, 5000, marca));
+    ASSERT_TRUE(digita(t, marca_do_nivel));
     ASSERT_NO_FATAL_FAILURE(termina_com_a_data(t, antes, marca, devolve_nivel(devolvido)));
 }
 
@@ -75,8 +75,8 @@ TEST(respostas_estranhas, antigas_nao_contam)
         EXPECT_EQ(t.saida.find("\x1b[>4"), std::string::npos) << "a level set before the queries";
         std::size_t marca = t.saida.size();
         ASSERT_TRUE(digita(t, xterm_com_nivel("\x1b[>4;1m")));
-        ASSERT_TRUE(espera_texto(t, nivel_2, 5000, marca));
-        ASSERT_TRUE(digita(t, atributos_xterm));
+        ASSERT_TRUE(espera_texto(t, toma_xterm, 5000, marca));
+        ASSERT_TRUE(digita(t, marca_nivel_2));
         ASSERT_NO_FATAL_FAILURE(termina_com_a_data(t, antes, marca, devolve_nivel("1")));
     }
     {   // on a slow link
@@ -106,7 +106,7 @@ TEST(respostas_estranhas, pedidos_ecoados_nao_contam)
     const struct { const char* termo; const std::string* resposta; std::string devolve; } casos[] = {
         {"xterm-256color", &resposta_xterm, devolve_xterm},
         {"xterm-kitty", &resposta_kitty, devolve_kitty},
-        {"xterm-256color", &calado, meta_desligado},
+        {"xterm-256color", &calado, ""},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.termo + (" " + *c.resposta));
@@ -158,9 +158,9 @@ TEST(respostas_estranhas, modo_so_depois_que_o_terminal_o_leu)
             ASSERT_TRUE(digita(t, "\x08"));
         }
         ASSERT_TRUE(espera_texto(t, "\b \b", 5000, marca)) << "Ctrl+H did not erase";
-        ASSERT_TRUE(espera_texto(t, nivel_2, 5000, marca));
+        ASSERT_TRUE(espera_texto(t, toma_xterm, 5000, marca));
         const std::size_t marca_2 = t.saida.size();
-        ASSERT_TRUE(digita(t, atributos_xterm + "2\x08"));
+        ASSERT_TRUE(digita(t, marca_nivel_2 + "2\x08"));
         ASSERT_TRUE(espera_texto(t, "2\a", 5000, marca_2)) << "a bare 8 under level 2 is Ctrl+Backspace";
     }
 }
@@ -223,7 +223,7 @@ TEST(respostas_estranhas, sequencias_sem_fim_mostram_os_codigos)
 // Answers cut right after one of their ESCs, the rest 26 or 30 ms later (a
 // link's packets): while answers are owed, an ESC waits for its rest, so
 // nothing of them types a key.
-struct corte { const char* termo; const std::string* resposta; const std::string* atributos; int atraso_ms; };
+struct corte { const char* termo; const std::string* resposta; const std::string* marca; int atraso_ms; };
 void PrintTo(const corte& c, std::ostream* os) { *os << c.termo << ' ' << c.atraso_ms << " ms"; }
 class respostas_cortadas : public testing::TestWithParam<corte> {};
 
@@ -242,12 +242,12 @@ TEST_P(respostas_cortadas, nada_digitam)
             ASSERT_TRUE(digita(t, resposta.substr(0, p + depois)));
             dorme(c.atraso_ms);
             ASSERT_TRUE(digita(t, resposta.substr(p + depois)));
-            const std::string& mudanca = c.resposta == &resposta_kitty ? empurra_kitty : nivel_2;
+            const std::string& mudanca = c.resposta == &resposta_kitty ? empurra_kitty : toma_xterm;
             ASSERT_TRUE(espera_texto(t, mudanca, 5000, marca));
             // the mark's answer, cut after its ESC too
             ASSERT_TRUE(digita(t, "\x1b"));
             dorme(c.atraso_ms);
-            ASSERT_TRUE(digita(t, c.atributos->substr(1)));
+            ASSERT_TRUE(digita(t, c.marca->substr(1)));
             ASSERT_NO_FATAL_FAILURE(termina_com_a_data(
                 t, antes, marca, c.resposta == &resposta_kitty ? devolve_kitty : devolve_xterm));
         }
@@ -255,10 +255,10 @@ TEST_P(respostas_cortadas, nada_digitam)
 }
 
 INSTANTIATE_TEST_SUITE_P(respostas_estranhas, respostas_cortadas,
-                         testing::Values(corte{"xterm-256color", &resposta_xterm, &atributos_xterm, 26},
-                                         corte{"xterm-256color", &resposta_xterm, &atributos_xterm, 30},
-                                         corte{"xterm-kitty", &resposta_kitty, &atributos_kitty, 26},
-                                         corte{"xterm-kitty", &resposta_kitty, &atributos_kitty, 30}),
+                         testing::Values(corte{"xterm-256color", &resposta_xterm, &marca_nivel_2, 26},
+                                         corte{"xterm-256color", &resposta_xterm, &marca_nivel_2, 30},
+                                         corte{"xterm-kitty", &resposta_kitty, &marca_kitty, 26},
+                                         corte{"xterm-kitty", &resposta_kitty, &marca_kitty, 30}),
                          [](const testing::TestParamInfo<corte>& i) {
                              return std::string(i.param.resposta == &resposta_kitty ? "kitty_" : "xterm_") +
                                     std::to_string(i.param.atraso_ms) + "ms";
@@ -276,7 +276,7 @@ TEST(respostas_estranhas, em_8_bits)
             return s;
         };
         ASSERT_NO_FATAL_FAILURE(
-            com_o_nivel_2_ate_o_fim(de_8_bits(xterm_com_nivel("\x1b[>4;1m")), de_8_bits(atributos_xterm), "1"));
+            com_o_nivel_2_ate_o_fim(de_8_bits(xterm_com_nivel("\x1b[>4;1m")), de_8_bits(marca_nivel_2), "1"));
     }
 }
 
@@ -291,7 +291,7 @@ TEST(respostas_estranhas, nivel_devolvido_como_informado)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.informado.substr(1));
-        ASSERT_NO_FATAL_FAILURE(com_o_nivel_2_ate_o_fim(xterm_com_nivel(c.informado), atributos_xterm, c.devolvido));
+        ASSERT_NO_FATAL_FAILURE(com_o_nivel_2_ate_o_fim(xterm_com_nivel(c.informado), marca_nivel_2, c.devolvido));
     }
 }
 

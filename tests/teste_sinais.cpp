@@ -39,9 +39,9 @@ void ate_os_modos(terminal_teste& t, const char* termo, const std::string& conta
     const bool kitty = std::string(termo) == "xterm-kitty";
     ASSERT_TRUE(espera_texto(t, consultas));
     ASSERT_TRUE(digita(t, kitty ? resposta_kitty : resposta_xterm));
-    mudanca = kitty ? empurra_kitty : nivel_2;
+    mudanca = kitty ? empurra_kitty : toma_xterm;
     ASSERT_TRUE(espera_texto(t, mudanca));
-    ASSERT_TRUE(digita(t, kitty ? atributos_kitty : atributos_xterm));
+    ASSERT_TRUE(digita(t, kitty ? marca_kitty : marca_nivel_2));
 }
 
 std::string devolve_de(const char* termo)
@@ -147,8 +147,8 @@ TEST_P(paradas, devolvem_e_retomam_o_terminal)
     kill(t.pid, SIGCONT);
     ASSERT_TRUE(espera_modo(t, false));
     if (!mudanca.empty()) {
-        ASSERT_TRUE(espera_texto(t, retoma_xterm, 5000, marca));
-        ASSERT_TRUE(digita(t, atributos_xterm));
+        ASSERT_TRUE(espera_texto(t, toma_xterm, 5000, marca));
+        ASSERT_TRUE(digita(t, marca_nivel_2));
     }
     ASSERT_TRUE(digita(t, "122024"));
     ASSERT_TRUE(espera_texto(t, relatorio(1, 0)));

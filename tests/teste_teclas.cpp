@@ -454,6 +454,48 @@ TEST(respostas, em_8_bits_so_quando_devidas)
     EXPECT_EQ(l.espera_ms, espera_sequencia_ms);
 }
 
+// While answers are owed an ESC waits for them, but what comes after it can
+// show that it was Escape: an 8-bit CSI, which starts an answer of its own,
+// or a byte that cannot start an answer and came after the usual Escape
+// wait, which is a key typed after Escape. Within the wait it is Alt with
+// that key, as always; an introducer after it still starts a sequence.
+TEST(esperas, escape_enquanto_respostas_devidas)
+{
+    using v = std::vector<int>;
+    modos_em_vigor devidas;
+    devidas.respostas_devidas = true;
+    devidas.espera_do_escape_ms = 1000;
+    const struct { const char* nome; std::vector<std::string> pecas; int intervalo_ms; v codigos; } casos[] = {
+        {"a digit later", {E, "1"}, 100, {27, '1'}},
+        {"a digit just past the wait", {E, "1"}, espera_escape_ms + 1, {27, '1'}},
+        {"a digit within the wait", {E, "1"}, espera_escape_ms, {0, 120}},
+        {"a digit at once", {E + "1"}, 0, {0, 120}},
+        {"a letter later", {E, "a"}, 300, {27, 'a'}},
+        {"Escape later", {E, E}, 100, {27, 27}},
+        {"Enter later", {E, "\r"}, 100, {27, 13}},
+        {"a UTF-8 letter later", {E, "\xc3\xa7"}, 100, {27, 0xe7}},
+        {"an answer later", {E, CSI + "?64;1c"}, 100, {27}},
+        {"an 8-bit answer", {E + "\x9b?1036;2$y"}, 0, {27}},
+        {"an 8-bit answer later", {E, "\x9b?1036;2$y"}, 100, {27}},
+        {"a UTF-8 8-bit answer", {E + "\xc2\x9b?64;1c"}, 0, {27}},
+        {"a UTF-8 8-bit answer cut", {E + "\xc2", "\x9b?64;1c"}, 100, {27}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::string bytes;
+        std::vector<std::size_t> cortes;
+        std::vector<int> esperas;
+        for (const std::string& p : c.pecas) {
+            bytes += p;
+            cortes.push_back(bytes.size());
+            esperas.push_back(c.intervalo_ms);
+        }
+        resultado_alimentacao r = alimenta(bytes, cortes, 127, esperas, devidas);
+        EXPECT_EQ(r.falha, "");
+        EXPECT_EQ(r.codigos, c.codigos);
+    }
+}
+
 // The wait of an ESC that is the last byte is the console's to set: while
 // answers are owed, an answer cut right after its ESC must not make the
 // ESC an Escape and the rest keys.
