@@ -18,17 +18,24 @@
 //
 // Ctrl+C comes as the console's event when the console still treats it as
 // a signal (wine does, whatever the mode says, and so does a console whose
-// mode another program changed back to processed input): the handler counts
-// it, and getch gives it as the key 3, first of all, from its own count.
-// Writing it back into the console as a record would make, under processed
-// input, another event, and so on for ever. Another program may also change
-// the console's mode while the key mode is held (the mode is the whole
-// console's): before each wait for a record the key mode is set again.
+// mode another program changed back to processed input). Its 3 belongs
+// exactly where the event came among the records: the handler writes into
+// the console a mark of its own there (a menu record, which no key makes,
+// every program passes over, and which raises no event, with a command
+// number of this process), one per event, and the reader gives the 3 when
+// it reaches the mark. The mark also ends a read that is waiting. The
+// handler runs on a thread of its own: it and the main flow take one lock
+// around the key mode, so the mode is put back by exactly one of them, and
+// a handler that lets the process end does so only once it is back. Marks
+// still at the front of the queue when the key mode is given up are taken
+// out, their 3s kept for the next getch: nothing of the program's is left
+// in the console. Another program may also change the console's mode while
+// the key mode is held (the mode is the whole console's): before each wait
+// for a record the key mode is set again.
 #include "console_plataforma.h"
 #include "registro_tecla.h"
 
 #include <algorithm>
-#include <atomic>
 #include <csignal>
 #include <cstddef>
 #include <vector>
@@ -44,15 +51,16 @@ struct estado_console {
     HANDLE entrada = INVALID_HANDLE_VALUE;  // CONIN$, whatever standard input is
     DWORD salvo = 0;                        // the mode to put back
     DWORD tecla = 0;                        // the key mode
-    // The control handler runs on a thread of its own: these two it reads.
-    std::atomic<bool> em_modo_tecla{false};
-    std::atomic<bool> tratador_instalado{false};
-    std::atomic<int> ctrl_c_pendentes{0};   // Ctrl+C events not yet handed over as the key 3
-    // Records taken from the console so far, and how many must be taken
-    // before the last Ctrl+C's 3: those that were ahead of it in the queue.
-    std::atomic<unsigned long long> tomados{0};
-    std::atomic<unsigned long long> ctrl_c_devido{0};
-    std::atomic<bool> lendo{false};         // getch waits in a read of the console now
+    // Taken by the main flow and by the control handler (on a thread of its
+    // own) around the key mode, its flag and the marks; a critical section,
+    // which the thread that holds it may take again (a fault while it is
+    // held puts the mode back too).
+    CRITICAL_SECTION trava;
+    bool em_modo_tecla = false;             // the key mode is set by us now
+    bool tratador_instalado = false;
+    bool fim_por_evento = false;            // a handler let the process end: no key mode again
+    DWORD marca = 0;                        // the command number of this process's marks
+    int tres_guardados = 0;                 // marks taken from the front of the queue: 3s to hand over
     LPTOP_LEVEL_EXCEPTION_FILTER filtro_anterior = nullptr;  // the unhandled-exception filter before ours
     void (*abortar_anterior)(int) = SIG_DFL;                 // SIGABRT's handler before ours
     std::vector<int> fila;                  // codes read and not yet handed over
@@ -63,33 +71,73 @@ struct estado_console {
 
 estado_console console;
 
-void devolve_console()
+// The lock, for the life of a scope.
+struct travado {
+    travado() { EnterCriticalSection(&console.trava); }
+    ~travado() { LeaveCriticalSection(&console.trava); }
+    travado(const travado&) = delete;
+    travado& operator=(const travado&) = delete;
+};
+
+// The mark of a Ctrl+C event: a menu record with this process's number.
+// Menu records are the console's own, "used internally": no key makes one.
+constexpr DWORD comando_das_marcas = 0xB155E7C0u;
+
+bool e_marca(const INPUT_RECORD& r)
 {
-    if (console.em_modo_tecla.exchange(false)) SetConsoleMode(console.entrada, console.salvo);
+    return r.EventType == MENU_EVENT && r.Event.MenuEvent.dwCommandId == console.marca;
 }
 
-// While the key mode is held, a Ctrl+C event is the key 3 (see above). The
-// other events end the process: the mode is put back first.
+// The marks at the front of the queue taken out, and their 3s kept, in
+// their place: before anything that came after them. With the lock held.
+void tira_marcas_da_frente()
+{
+    for (;;) {
+        INPUT_RECORD registros[64];
+        DWORD n = 0;
+        if (!PeekConsoleInputW(console.entrada, registros, DWORD(sizeof registros / sizeof registros[0]), &n)) return;
+        DWORD marcas = 0;
+        while (marcas < n && e_marca(registros[marcas])) ++marcas;
+        if (marcas == 0) return;
+        DWORD lidos = 0;
+        if (!ReadConsoleInputW(console.entrada, registros, marcas, &lidos)) return;
+        console.tres_guardados += int(lidos);
+        if (marcas < n) return;
+    }
+}
+
+// The mode found put back, once, with the lock held.
+void devolve_travado()
+{
+    if (!console.em_modo_tecla) return;
+    SetConsoleMode(console.entrada, console.salvo);
+    console.em_modo_tecla = false;
+}
+
+void devolve_console()
+{
+    travado t;
+    devolve_travado();
+    tira_marcas_da_frente();
+}
+
+// While the key mode is held, a Ctrl+C event is the key 3 (see above): its
+// mark goes into the queue where it came. Every other event, and a Ctrl+C
+// outside the key mode, ends the process: the mode is put back first, and
+// no key mode is taken after it.
 BOOL WINAPI ao_evento(DWORD evento)
 {
-    if (evento == CTRL_C_EVENT && console.em_modo_tecla.load()) {
-        DWORD na_frente = 0;
-        GetNumberOfConsoleInputEvents(console.entrada, &na_frente);
-        console.ctrl_c_devido = console.tomados.load() + na_frente;
-        console.ctrl_c_pendentes.fetch_add(1);
-        if (console.lendo.load()) {
-            // A record that is no key, only to end that read: a focus
-            // event, which the reader passes over (wine's console does not
-            // end a read for CancelSynchronousIo; it breaks it).
-            INPUT_RECORD acorda{};
-            acorda.EventType = FOCUS_EVENT;
-            acorda.Event.FocusEvent.bSetFocus = TRUE;
-            DWORD escritos = 0;
-            WriteConsoleInputW(console.entrada, &acorda, 1, &escritos);
-        }
+    travado t;
+    if (evento == CTRL_C_EVENT && console.em_modo_tecla) {
+        INPUT_RECORD marca{};
+        marca.EventType = MENU_EVENT;
+        marca.Event.MenuEvent.dwCommandId = console.marca;
+        DWORD escritos = 0;
+        WriteConsoleInputW(console.entrada, &marca, 1, &escritos);
         return TRUE;
     }
-    devolve_console();
+    devolve_travado();
+    console.fim_por_evento = true;
     return FALSE;  // what the system does with it: end the process
 }
 
@@ -112,10 +160,13 @@ LONG WINAPI ao_excecao(EXCEPTION_POINTERS* e)
 
 bool comeca_modo_tecla()
 {
-    if (console.entrada == INVALID_HANDLE_VALUE || !GetConsoleMode(console.entrada, &console.salvo)) return false;
+    if (console.entrada == INVALID_HANDLE_VALUE) return false;
+    travado t;
+    if (console.fim_por_evento || !GetConsoleMode(console.entrada, &console.salvo)) return false;
     console.tecla = console.salvo &
               ~DWORD(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
-    if (!console.tratador_instalado.exchange(true)) {
+    if (!console.tratador_instalado) {
+        console.tratador_instalado = true;
         SetConsoleCtrlHandler(ao_evento, TRUE);
         console.abortar_anterior = std::signal(SIGABRT, ao_abortar);
         if (console.abortar_anterior == SIG_ERR) console.abortar_anterior = SIG_DFL;
@@ -150,27 +201,42 @@ void enfileira(const traducao_registro& t)
     for (int vez = 0; vez < t.vezes; ++vez) console.fila.insert(console.fila.end(), t.codigos, t.codigos + t.quantos);
 }
 
+// The codes of a record taken from the queue: a key's, or a mark's 3.
+void enfileira_registro(const INPUT_RECORD& r)
+{
+    if (e_marca(r)) {
+        const traducao_registro tres{1, {3, 0}, 1, console.alta_pendente};
+        enfileira(tres);
+    } else if (r.EventType == KEY_EVENT) {
+        const traducao_registro t = traduz_registro(registro_de(r.Event.KeyEvent), console.alta_pendente);
+        console.alta_pendente = t.alta_pendente;
+        enfileira(t);
+    }
+}
+
+enum class tomada { codigo, vazia, mais, falha };
+
 // Looks at the records that wait and takes from the queue those up to the
-// first that makes a key, queueing its codes; records that make none
-// (releases, lone modifiers, mouse, focus, menu, size) are taken as they
-// come. 1: a key was queued; 0: nothing waits; -1: the console failed.
-int toma_uma_tecla()
+// first that makes a key or is a mark, queueing its codes; records that
+// make none (releases, lone modifiers, mouse, focus, menu, size) are taken
+// as they come. A look that saw only such records, as many as it can see,
+// says there may be more of them behind.
+tomada toma_uma_tecla()
 {
     INPUT_RECORD registros[128];
+    constexpr DWORD cabem = DWORD(sizeof registros / sizeof registros[0]);
     DWORD n = 0;
-    if (!PeekConsoleInputW(console.entrada, registros, DWORD(sizeof registros / sizeof registros[0]), &n)) return -1;
-    // With a Ctrl+C counted, only the records that were ahead of it.
-    if (console.ctrl_c_pendentes.load() > 0) {
-        const unsigned long long devido = console.ctrl_c_devido.load(), tomados = console.tomados.load();
-        n = devido > tomados ? DWORD(std::min<unsigned long long>(n, devido - tomados)) : 0;
-    }
-    if (n == 0) return 0;
+    if (!PeekConsoleInputW(console.entrada, registros, cabem, &n)) return tomada::falha;
+    if (n == 0) return tomada::vazia;
     char16_t alta = console.alta_pendente;
     DWORD usados = n;
-    traducao_registro t{};
     for (DWORD k = 0; k < n; ++k) {
+        if (e_marca(registros[k])) {
+            usados = k + 1;
+            break;
+        }
         if (registros[k].EventType != KEY_EVENT) continue;
-        t = traduz_registro(registro_de(registros[k].Event.KeyEvent), alta);
+        const traducao_registro t = traduz_registro(registro_de(registros[k].Event.KeyEvent), alta);
         alta = t.alta_pendente;
         if (t.quantos > 0) {
             usados = k + 1;
@@ -178,53 +244,45 @@ int toma_uma_tecla()
         }
     }
     DWORD lidos = 0;
-    if (!ReadConsoleInputW(console.entrada, registros, usados, &lidos)) return -1;
-    console.tomados += lidos;
-    console.alta_pendente = alta;
-    if (t.quantos == 0) return 0;
-    enfileira(t);
-    return 1;
+    if (!ReadConsoleInputW(console.entrada, registros, usados, &lidos)) return tomada::falha;
+    const std::size_t antes = console.fila.size() - console.proximo;
+    for (DWORD k = 0; k < lidos; ++k) enfileira_registro(registros[k]);
+    if (console.fila.size() - console.proximo > antes) return tomada::codigo;
+    return n == cabem ? tomada::mais : tomada::vazia;
 }
 
 // Waits for a record, the key mode set again first if another program
 // changed the console's mode. The wait is a read of one record, since
 // after a hang-up only a read fails (a wait on the console never ends);
 // the record read is handled as a look at the queue would. A Ctrl+C event
-// ends the read (the handler writes a focus record for it). false: the
-// read failed.
+// ends the read with its mark. false: the read failed.
 bool espera_registro()
 {
-    DWORD modo = 0;
-    if (console.em_modo_tecla.load() && GetConsoleMode(console.entrada, &modo) && modo != console.tecla)
-        SetConsoleMode(console.entrada, console.tecla);
+    {
+        travado t;
+        DWORD modo = 0;
+        if (console.em_modo_tecla && GetConsoleMode(console.entrada, &modo) && modo != console.tecla)
+            SetConsoleMode(console.entrada, console.tecla);
+    }
     INPUT_RECORD r;
     DWORD n = 0;
-    console.lendo = true;
-    const bool leu = console.ctrl_c_pendentes.load() > 0 || ReadConsoleInputW(console.entrada, &r, 1, &n) != 0;
-    console.lendo = false;
-    if (!leu) return false;
-    console.tomados += n;
-    if (n == 1 && r.EventType == KEY_EVENT) {
-        const traducao_registro t = traduz_registro(registro_de(r.Event.KeyEvent), console.alta_pendente);
-        console.alta_pendente = t.alta_pendente;
-        enfileira(t);
-    }
+    if (!ReadConsoleInputW(console.entrada, &r, 1, &n)) return false;
+    if (n == 1) enfileira_registro(r);
     return true;
 }
 
 // A code already here: what the queue holds first (never a Ctrl+C between
-// the two codes of one key), then a Ctrl+C the handler counted, once the
-// records that were ahead of it are taken.
+// the two codes of one key), then the 3s of marks taken from the front of
+// the console's queue when the key mode was last given up.
 bool codigo_pronto(int& c)
 {
     if (console.proximo < console.fila.size()) {
         c = console.fila[console.proximo++];
         return true;
     }
-    if (console.tomados.load() < console.ctrl_c_devido.load()) return false;
-    int n = console.ctrl_c_pendentes.load();
-    while (n > 0 && !console.ctrl_c_pendentes.compare_exchange_weak(n, n - 1)) {}
-    if (n <= 0) return false;
+    travado t;
+    if (console.tres_guardados == 0) return false;
+    --console.tres_guardados;
     c = 3;
     return true;
 }
@@ -235,18 +293,8 @@ int le_tecla()
         int c;
         if (codigo_pronto(c)) return c;
         if (console.fechado) return -1;
-        const int r = toma_uma_tecla();
-        if (r < 0) {
-            console.fechado = true;
-            return -1;
-        }
-        if (r == 0 && console.ctrl_c_pendentes.load() > 0) {
-            // Nothing more of what was ahead of it (wine may flush the
-            // queue when it makes the event): its 3 is due now.
-            console.ctrl_c_devido = console.tomados.load();
-            continue;
-        }
-        if (r == 0 && !espera_registro()) {
+        const tomada r = toma_uma_tecla();
+        if (r == tomada::falha || (r == tomada::vazia && !espera_registro())) {
             console.fechado = true;
             return -1;
         }
@@ -257,13 +305,15 @@ int le_tecla()
 struct abertura_console {
     abertura_console()
     {
+        InitializeCriticalSection(&console.trava);
+        console.marca = comando_das_marcas ^ GetCurrentProcessId();
         console.entrada = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, 0, nullptr);
     }
     ~abertura_console()
     {
         termina_modo_tecla();
-        if (console.tratador_instalado.load()) SetConsoleCtrlHandler(ao_evento, FALSE);
+        if (console.tratador_instalado) SetConsoleCtrlHandler(ao_evento, FALSE);
         if (console.entrada != INVALID_HANDLE_VALUE) CloseHandle(console.entrada);
         console.entrada = INVALID_HANDLE_VALUE;
     }

@@ -162,26 +162,100 @@ TEST(console_windows, registros_de_um_pseudo_console)
     EXPECT_EQ(codigos, (std::vector<int>{'1', 0, 72, 0, 75, 0, 71, '2', '2', '@'}));
 }
 
+// Records that wait in the console now.
+DWORD na_fila()
+{
+    DWORD n = 0;
+    GetNumberOfConsoleInputEvents(entrada_do_console(), &n);
+    return n;
+}
+
+// A Ctrl+C event, once its handler has run: the handler runs on a thread of
+// its own, and marks the event's place in the queue with a record.
+void evento_ctrl_c()
+{
+    const DWORD antes = na_fila();
+    ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    for (int vez = 0; vez < 400 && na_fila() <= antes; ++vez) Sleep(5);
+    ASSERT_GT(na_fila(), antes) << "no place marked for the event";
+}
+
+std::vector<INPUT_RECORD> ratos(int n)
+{
+    INPUT_RECORD r{};
+    r.EventType = MOUSE_EVENT;
+    r.Event.MouseEvent.dwEventFlags = MOUSE_MOVED;
+    return std::vector<INPUT_RECORD>(std::size_t(n), r);
+}
+
+std::vector<INPUT_RECORD> operator+(std::vector<INPUT_RECORD> a, const std::vector<INPUT_RECORD>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<int> le_codigos(std::size_t n)
+{
+    std::vector<int> v;
+    for (std::size_t k = 0; k < n; ++k) v.push_back(getch());
+    return v;
+}
+
 // Ctrl+C as the console's event (wine sends it so even with processed
-// input off; GenerateConsoleCtrlEvent everywhere): exactly one code 3, and
-// the keys around it are all there. The event is handled on a thread of its
-// own, so a key written right after it may come before its 3.
-TEST(console_windows, ctrl_c_como_evento)
+// input off; GenerateConsoleCtrlEvent everywhere): exactly one code 3, in
+// the event's place among the keys: after every key written before it,
+// however many records that make no key stand before them, and before
+// every key written after it. Nothing of the program's stays in the queue.
+TEST(console_windows, ctrl_c_como_evento_no_seu_lugar)
+{
+    for (int sem_tecla : {0, 100, 127, 128, 129, 256, 1000}) {
+        SCOPED_TRACE(std::to_string(sem_tecla) + " records that make no key");
+        FlushConsoleInputBuffer(entrada_do_console());
+        modo_tecla_retido modo;
+        ASSERT_TRUE(modo.retido);
+        ASSERT_NO_FATAL_FAILURE(injeta(ratos(sem_tecla) + digitado("12")));
+        ASSERT_NO_FATAL_FAILURE(evento_ctrl_c());
+        ASSERT_NO_FATAL_FAILURE(injeta(digitado("7")));
+        EXPECT_EQ(le_codigos(4), (std::vector<int>{'1', '2', 3, '7'}));
+        EXPECT_EQ(na_fila(), 1u) << "more than the 7's release";
+    }
+}
+
+// Two events, each with its own place: 01, Ctrl+C, 01, Ctrl+C, 2000.
+TEST(console_windows, dois_eventos_cada_um_no_seu_lugar)
 {
     FlushConsoleInputBuffer(entrada_do_console());
     modo_tecla_retido modo;
     ASSERT_TRUE(modo.retido);
-    ASSERT_NO_FATAL_FAILURE(injeta(digitado("1")));
-    ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
-    ASSERT_NO_FATAL_FAILURE(injeta(digitado("2")));
-    std::vector<int> codigos;
-    for (int k = 0; k < 3; ++k) codigos.push_back(getch());
-    EXPECT_EQ(codigos[0], '1');
-    std::sort(codigos.begin() + 1, codigos.end());
-    EXPECT_EQ(codigos, (std::vector<int>{'1', 3, '2'}));
-    // nothing more: a key written now is the next code
-    ASSERT_NO_FATAL_FAILURE(injeta(digitado("7")));
-    EXPECT_EQ(getch(), '7');
+    ASSERT_NO_FATAL_FAILURE(injeta(digitado("01")));
+    ASSERT_NO_FATAL_FAILURE(evento_ctrl_c());
+    ASSERT_NO_FATAL_FAILURE(injeta(digitado("01")));
+    ASSERT_NO_FATAL_FAILURE(evento_ctrl_c());
+    ASSERT_NO_FATAL_FAILURE(injeta(digitado("2000")));
+    EXPECT_EQ(le_codigos(10), (std::vector<int>{'0', '1', 3, '0', '1', 3, '2', '0', '0', '0'}));
+}
+
+// The event comes while getch is in the middle of reading the keys before
+// it: its 3 is still after them, never one key early.
+TEST(console_windows, ctrl_c_com_uma_leitura_em_curso)
+{
+    FlushConsoleInputBuffer(entrada_do_console());
+    modo_tecla_retido modo;
+    ASSERT_TRUE(modo.retido);
+    for (int volta = 0; volta < 40; ++volta) {
+        SCOPED_TRACE(volta);
+        const std::string teclas = volta % 2 ? "1234" : "12";
+        std::thread digita([&] {
+            Sleep(DWORD(volta % 3));
+            injeta(digitado(teclas));
+            GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+        });
+        std::vector<int> esperado(teclas.begin(), teclas.end());
+        esperado.push_back(3);
+        EXPECT_EQ(le_codigos(esperado.size()), esperado);
+        digita.join();
+        EXPECT_EQ(na_fila(), 0u);
+    }
 }
 
 std::uint64_t cpu_do_processo_ms()
@@ -335,15 +409,15 @@ TEST(console_windows, queda_devolve_o_modo)
     }
 }
 
-// bissextos.exe on this console, its count from a Windows pipe (a pipe on
-// the Linux side would never reach wine's console input) and its output to
-// another.
+// A program of this build on this console (bissextos.exe by default), its
+// standard input from a Windows pipe (a pipe on the Linux side would never
+// reach wine's console input) and its output to another.
 struct bissextos_no_console {
     PROCESS_INFORMATION processo{};
     HANDLE saida = nullptr;
     std::string lido;
 
-    explicit bissextos_no_console(const char* contagem)
+    explicit bissextos_no_console(const char* contagem, const wchar_t* programa = BISSEXTOS_EXE_W)
     {
         SECURITY_ATTRIBUTES herdavel{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
         HANDLE entrada_le, entrada_escreve, saida_escreve;
@@ -357,7 +431,7 @@ struct bissextos_no_console {
         inicio.hStdInput = entrada_le;
         inicio.hStdOutput = saida_escreve;
         inicio.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-        std::wstring linha = BISSEXTOS_EXE_W;
+        std::wstring linha = programa;
         CreateProcessW(nullptr, linha.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &inicio, &processo);
         CloseHandle(entrada_le);
         CloseHandle(saida_escreve);
@@ -437,6 +511,53 @@ TEST(console_windows, teclas_depois_da_ultima_ficam_no_console)
         EXPECT_EQ(n, 9u);
         FlushConsoleInputBuffer(entrada_do_console());
     }
+}
+
+// The test's own process gets every Ctrl+C event of its console too: while
+// a program of its runs, it lets them pass to that program.
+BOOL WINAPI deixa_passar(DWORD evento) { return evento == CTRL_C_EVENT; }
+
+// Ctrl+C events at the last key's wait of teclas.exe, which ends on the
+// first 3: ten at once, or a stream of them for 6 ms. Nothing the program
+// wrote into the console stays there, and the console's mode is the one
+// found, whenever the events come on the program's way out.
+TEST(console_windows, eventos_na_ultima_tecla)
+{
+    ASSERT_TRUE(SetConsoleCtrlHandler(deixa_passar, TRUE));
+    DWORD antes = 0;
+    ASSERT_TRUE(GetConsoleMode(entrada_do_console(), &antes));
+    for (int volta = 0; volta < 24; ++volta) {
+        SCOPED_TRACE(volta);
+        FlushConsoleInputBuffer(entrada_do_console());
+        bissextos_no_console teclas("", BISSEXTOS_TECLAS_W);
+        ASSERT_TRUE(teclas.processo.hProcess);
+        ASSERT_NO_FATAL_FAILURE(injeta(digitado("1")));
+        for (int vez = 0; vez < 1000 && na_fila() > 1; ++vez) Sleep(5);
+        Sleep(DWORD(20 + volta % 4 * 10));
+        if (volta % 2 == 0) {
+            for (int k = 0; k < 10; ++k) GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+        } else {
+            // one every half millisecond
+            LARGE_INTEGER f, t0, t;
+            QueryPerformanceFrequency(&f);
+            QueryPerformanceCounter(&t0);
+            for (int k = 1; k <= 12; ++k) {
+                GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+                do QueryPerformanceCounter(&t);
+                while ((t.QuadPart - t0.QuadPart) * 2000 < k * f.QuadPart);
+            }
+        }
+        const DWORD codigo = teclas.fim();
+        EXPECT_TRUE(codigo == 0 || codigo == DWORD(STATUS_CONTROL_C_EXIT)) << codigo;
+        Sleep(50);  // a handler of the test's may still be on its way
+        DWORD depois = 0;
+        ASSERT_TRUE(GetConsoleMode(entrada_do_console(), &depois));
+        EXPECT_EQ(depois, antes) << "the mode found, not put back";
+        SetConsoleMode(entrada_do_console(), antes);
+        EXPECT_EQ(na_fila(), 0u) << "records left in the console";
+    }
+    SetConsoleCtrlHandler(deixa_passar, FALSE);
+    FlushConsoleInputBuffer(entrada_do_console());
 }
 
 } // namespace
