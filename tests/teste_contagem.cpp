@@ -18,6 +18,8 @@ TEST(contagem, bases_sinais_limites_e_o_que_sobra)
         {"12 34", true, 12, " 34"},   {"1e5", true, 1, "e5"},
         {"2147483647", true, 2147483647, ""},      {"-2147483648", true, -2147483647 - 1, ""},
         {"0x7fffffff", true, 2147483647, ""},      {"-0x80000000", true, -2147483647 - 1, ""},
+        {"0xa", true, 10, ""},        {"0xA", true, 10, ""},         {"0XFF", true, 255, ""},
+        {"0xfF", true, 255, ""},      {"0xBcDe", true, 48350, ""},
         {"017777777777", true, 2147483647, ""},
         // nothing to read, or too big
         {"", false, 0, ""},   {"abc", false, 0, ""},  {"-", false, 0, ""},   {"+", false, 0, ""},

@@ -121,4 +121,110 @@ TEST(fila_bytes, fila_cheia_e_chegadas)
     EXPECT_EQ(fila_chegada_da_frente(f), 30) << "with none left, the last arrival";
 }
 
+// What the arrivals must always be: at most their table's size, each
+// further on than the one before, the first past the bytes already
+// decoded, the last at the end of the bytes read.
+void chegadas_coerentes(const fila_bytes& f)
+{
+    ASSERT_LE(f.n_chegadas, maximo_chegadas);
+    ASSERT_GE(f.n_chegadas, 0);
+    unsigned long long antes = f.base + f.ini;
+    for (int i = 0; i < f.n_chegadas; ++i) {
+        ASSERT_GT(f.chegadas[i].ate, antes) << "arrival " << i << " holds no byte";
+        antes = f.chegadas[i].ate;
+    }
+    if (f.ini < f.fim) {
+        ASSERT_GT(f.n_chegadas, 0);
+        EXPECT_EQ(f.chegadas[f.n_chegadas - 1].ate, f.base + f.fim);
+    }
+}
+
+// More reads pending than the table has room for (a long answer arriving a
+// byte a read, over a slow link): the arrivals stay within their table and
+// cover the bytes, when an answer is taken out from among them and when the
+// keys are decoded a part at a time; and the keys' own arrivals are kept.
+TEST(fila_bytes, mais_leituras_que_chegadas)
+{
+    fila_bytes f;
+    estado_modos e = consultado();
+    const std::string resposta = "\x1b[?64;" + std::string(150, '1') + "c";
+    ASSERT_NO_FATAL_FAILURE(chega(f, "ab", 1));
+    long long ms = 2;
+    for (char c : resposta) {
+        ASSERT_NO_FATAL_FAILURE(chega(f, std::string(1, c), ms++));
+        ASSERT_NO_FATAL_FAILURE(chegadas_coerentes(f));
+    }
+    for (char c : std::string("cd")) ASSERT_NO_FATAL_FAILURE(chega(f, std::string(1, c), ms++));
+    std::size_t pos = 0;
+    pendencia pendente = pendencia::nenhuma;
+    EXPECT_TRUE(tira_respostas(f, pos, pendente, 127, e, ms));
+    EXPECT_EQ(que_resta(f), "abcd");
+    ASSERT_NO_FATAL_FAILURE(chegadas_coerentes(f));
+    EXPECT_EQ(fila_chegada_da_frente(f), 1);
+    fila_consome(f, 1);
+    ASSERT_NO_FATAL_FAILURE(chegadas_coerentes(f));
+    fila_consome(f, 1);
+    ASSERT_NO_FATAL_FAILURE(chegadas_coerentes(f));
+    // c and d came after the answer: never taken for older than the answer's start
+    EXPECT_GE(fila_chegada_da_frente(f), 2);
+    fila_consome(f, 2);
+    ASSERT_NO_FATAL_FAILURE(chegadas_coerentes(f));
+    EXPECT_EQ(f.n_chegadas, 0);
+}
+
+// A key split across reads is one key, by the arrival of its first byte:
+// after the end's wait took an answer out, when that answer was all the
+// queue held too, and after the queue is moved down for a read.
+TEST(fila_bytes, tecla_partida_depois_do_fim_e_da_mudanca)
+{
+    const auto decide = [](const fila_bytes& f, long long agora) {
+        return decodifica_tecla(f.buf + f.ini, f.fim - f.ini, fila_esperado_ms(f, agora), 127, pendencia::nenhuma,
+                                {}, fila_juntos(f, 0, espera_escape_ms));
+    };
+    for (const std::string& antes : {std::string(""), std::string("7")}) {
+        SCOPED_TRACE(antes.empty() ? "the answer all the queue held" : "a key before the answer");
+        fila_bytes f;
+        estado_modos e = consultado();
+        ASSERT_NO_FATAL_FAILURE(chega(f, antes + atributos_xterm, 10));
+        std::size_t pos = 0;
+        pendencia pendente = pendencia::nenhuma;
+        EXPECT_TRUE(tira_respostas(f, pos, pendente, 127, e, 20));
+        ASSERT_NO_FATAL_FAILURE(chegadas_coerentes(f));
+        if (!antes.empty()) fila_consome(f, antes.size());
+        ASSERT_NO_FATAL_FAILURE(chega(f, "\x1b", 2000));
+        EXPECT_EQ(fila_chegada_da_frente(f), 2000) << "the ESC dated by the answer taken out";
+        EXPECT_EQ(decide(f, 2010).tipo, tipo_leitura::falta) << "a lone ESC, 10 ms old";
+        ASSERT_NO_FATAL_FAILURE(chega(f, "[A", 2010));
+        const leitura_tecla l = decide(f, 2010);
+        ASSERT_EQ(l.tipo, tipo_leitura::tecla);
+        EXPECT_EQ(l.codigos[1], 72);
+        fila_consome(f, l.consumidos);
+    }
+    {   // the queue moved down between the two halves
+        fila_bytes f;
+        ASSERT_NO_FATAL_FAILURE(chega(f, "12\x1b", 100));
+        fila_consome(f, 2);
+        ASSERT_NO_FATAL_FAILURE(chega(f, "[A", 110));  // the read moves the ESC to the front first
+        EXPECT_EQ(f.ini, 0u);
+        ASSERT_NO_FATAL_FAILURE(chegadas_coerentes(f));
+        EXPECT_EQ(fila_chegada_da_frente(f), 100);
+        EXPECT_EQ(fila_juntos(f, 0, espera_escape_ms), 3u);
+        const leitura_tecla l = decide(f, 110);
+        ASSERT_EQ(l.tipo, tipo_leitura::tecla);
+        EXPECT_EQ(l.codigos[1], 72);
+    }
+}
+
+// How many bytes came within the Escape wait of a given one.
+TEST(fila_bytes, juntos_pelas_chegadas)
+{
+    fila_bytes f;
+    ASSERT_NO_FATAL_FAILURE(chega(f, "\x1b", 0));
+    ASSERT_NO_FATAL_FAILURE(chega(f, "[1", espera_escape_ms));
+    ASSERT_NO_FATAL_FAILURE(chega(f, "2", espera_escape_ms + 1));
+    ASSERT_NO_FATAL_FAILURE(chega(f, "34", 100));
+    const struct { std::size_t desde; std::size_t juntos; } casos[] = {{0, 3}, {1, 3}, {3, 1}, {4, 2}, {5, 1}, {6, 0}};
+    for (const auto& c : casos) EXPECT_EQ(fila_juntos(f, c.desde, espera_escape_ms), c.juntos) << c.desde;
+}
+
 } // namespace

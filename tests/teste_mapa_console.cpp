@@ -2,6 +2,7 @@
 // decoder reading the console's strings through it.
 #include "alimenta.h"
 #include "mapa_console.h"
+#include "modos_teclado.h"
 #include "teclas.h"
 #include "teclas_linhas.h"
 
@@ -127,6 +128,29 @@ TEST(mapa_console, o_decodificador_le_as_cadeias_pelo_mapa)
         EXPECT_EQ(codigos(c.bytes, &md), c.pela_distribuicao);
         EXPECT_EQ(codigos(c.bytes, nullptr), c.sem_mapa);
     }
+}
+
+// The kernel's cursor keysyms send ESC [ and their own letter: a keymap
+// that gives them to other keys makes each letter that key, Right not Down.
+TEST(mapa_console, teclas_de_cursor_pelas_suas_letras)
+{
+    const std::vector<entrada_mapa> cursores = {entrada(F1, 0, cursor(0)), entrada(F2, 0, cursor(1)),
+                                                entrada(F3, 0, cursor(2)), entrada(F4, 0, cursor(3))};
+    confere(cursores, {{E + "[B", F1, 0}, {E + "[D", F2, 0}, {E + "[C", F3, 0}, {E + "[A", F4, 0}});
+}
+
+// The keymap the console read reaches the decoder through the keyboard
+// modes' state, as the console hands it over.
+TEST(mapa_console, do_estado_dos_modos_ao_decodificador)
+{
+    const auto nucleo = mapa_do_nucleo();
+    const mapa_console m = monta_mapa_console(nucleo.data(), nucleo.size());
+    estado_modos e;
+    modos_do_termo(e, "linux", true);
+    e.mapa_do_console = &m;
+    const resultado_alimentacao r = alimenta(E + "[25~", {}, 127, {}, modos_do_decodificador(e, 0, 0));
+    EXPECT_EQ(r.falha, "");
+    EXPECT_EQ(r.codigos, (std::vector<int>{0, 86})) << "Shift+F3 by the kernel's keymap";
 }
 
 } // namespace

@@ -106,6 +106,8 @@ TEST(modos_teclado, cada_terminal_do_inicio_ao_fim)
          marca_nivel_2, embrulhado("\x1b[>4;1m"), true, false},
         {"a level above 9, put back as told", "\x1b[>4;12m" + atributos_xterm, nivel_2, marca_nivel_2,
          embrulhado("\x1b[>4;12m"), true, false},
+        {"a level with sub-parameters, put back as the plain level", "\x1b[>4;2:1m" + atributos_xterm, nivel_2,
+         marca_nivel_2, embrulhado("\x1b[>4;2m"), true, false},
         {"a level mark answered with another level", resposta_xterm, toma_xterm, "\x1b[>4;0m", devolve_xterm,
          false, false},
         {"kitty", "\x1b[?1036;0$y" + resposta_kitty, empurra_kitty, marca_kitty, devolve_kitty, false, true},

@@ -89,6 +89,12 @@ TEST(registro_tecla, cada_tecla_e_modificador)
         {"kp 1", tecla(0x61, '1', NL), {'1'}},
         {"kp 0", tecla(0x60, '0', NL), {'0'}},
         {"kp end", tecla(0x23), {0, 79}},
+        {"alt+z, a ultima letra", tecla('Z', 'z', AL), {0, 44}},
+        {"alt+end cinza", tecla(0x23, 0, GR | AL), {0, 159}},
+        {"alt+pgup cinza", tecla(0x21, 0, GR | AL), {0, 153}},
+        {"alt+end do teclado numerico e a entrada de um numero", tecla(0x23, 0, AL), {}},
+        {"alt+pgup do teclado numerico", tecla(0x21, 0, AL), {}},
+        {"separador do teclado numerico abnt2", tecla(0x6c, 0), {44}},
         {"kp cima", tecla(0x26), {0, 72}},
         // a navigation key never types a digit: with Shift it is the
         // navigation key, enhanced or not (a pseudo console may leave the

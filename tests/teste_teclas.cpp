@@ -50,6 +50,8 @@ const linha_tabela mapa[] = {
     // UTF-8 characters: one code, the code point
     {"utf8 2 bytes", "\xc3\xa7", {0xe7}}, {"utf8 3 bytes", "\xe2\x82\xac", {0x20ac}},
     {"utf8 4 bytes", "\xf0\x9f\x98\x80", {0x1f600}},
+    {"utf8 f4, o ultimo plano", "\xf4\x8f\xbf\xbf", {0x10ffff}}, {"utf8 f4 80", "\xf4\x80\x80\x80", {0x100000}},
+    {"utf8 f4 alem de u+10ffff", "\xf4\x90\x80\x80", {0xf4, 0x90, 0x80, 0x80}},
     // bytes that are not UTF-8: one code each, the byte
     {"continuacao solta", "\x80", {0x80}}, {"byte ff", "\xff", {0xff}},
     {"inicio sem continuacao", "\xc3(", {0xc3, '('}},
@@ -123,6 +125,15 @@ const linha_tabela mapa[] = {
     {"kp *", SS3 + "j", {'*'}}, {"kp +", SS3 + "k", {'+'}}, {"kp ,", SS3 + "l", {','}},
     {"kp -", SS3 + "m", {'-'}}, {"kp .", SS3 + "n", {'.'}}, {"kp /", SS3 + "o", {'/'}},
     {"kp =", SS3 + "X", {'='}}, {"ctrl+kp +", SS3 + "5k", {0, 144}},
+    {"ctrl+kp barra", SS3 + "5o", {0, 149}}, {"ctrl+kp barra kitty", CSI + "57410;5u", {0, 149}},
+    {"shift+espaco modifyotherkeys", CSI + "27;2;32~", {32}}, {"shift+digito kitty", CSI + "57;2u", {57}},
+    // a second private mark is no key, and no answer
+    {"segunda marca no ss3", SS3 + "?P", {}}, {"segunda marca no csi", CSI + "??c", {}},
+    {"marca mais adiante", CSI + "?6?c", {}},
+    // code points kitty can send that are no keys: nothing, never a lone 0
+    {"kitty primeiro uso privado", CSI + "57344u", {}}, {"kitty surrogate", CSI + "55296u", {}},
+    {"kitty ultimo surrogate", CSI + "57343u", {}}, {"kitty alem de u+10ffff", CSI + "1114112u", {}},
+    {"kitty ultimo codigo", CSI + "1114111u", {0x10ffff}},
     {"kp 5 ss3", SS3 + "E", {0, 76}}, {"kp 5 csi", CSI + "E", {0, 76}},
     {"kp 5 linux", CSI + "G", {0, 76}}, {"ctrl+kp 5", CSI + "1;5E", {0, 143}},
     // Alt with a character (ESC prefix)
@@ -404,6 +415,8 @@ TEST(respostas, cada_resposta_e_o_que_diz)
         // kitty's answer always carries its flags: a bare CSI ? u is the
         // query itself, echoed by a terminal that echoes
         {CSI + "?u", R::nenhuma, 0},
+        // a second private mark: no answer, so it never closes the queries
+        {CSI + "??c", R::nenhuma, 0}, {CSI + "?6?c", R::nenhuma, 0}, {CSI + "?>4;2m", R::nenhuma, 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.bytes);
