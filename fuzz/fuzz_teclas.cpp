@@ -24,8 +24,8 @@ namespace {
 
 // The end's wait over the same bytes in the same pieces, on a terminal
 // that owes its answers: it ends, it only ever takes whole runs out (what
-// stays is the bytes in their order, less some), and it never reaches past
-// what it was given.
+// stays is the bytes in their order, less some), it never reaches past
+// what it was given, and every arrival it keeps holds bytes.
 void fim_sobre(const std::string& bytes, const std::vector<std::size_t>& cortes, unsigned char apagar)
 {
     static fila_bytes f;
@@ -47,6 +47,13 @@ void fim_sobre(const std::string& bytes, const std::vector<std::size_t>& cortes,
         de = c;
         tira_respostas(f, pos, pendente, apagar, e, ms);
         if (f.ini + pos > f.fim) quebrou("the end's wait", "its position past the bytes");
+        unsigned long long antes = f.base + f.ini;
+        for (int i = 0; i < f.n_chegadas; ++i) {
+            if (f.chegadas[i].ate <= antes) quebrou("the end's wait", "an arrival that holds no byte");
+            antes = f.chegadas[i].ate;
+        }
+        if (f.ini < f.fim && (f.n_chegadas == 0 || antes != f.base + f.fim))
+            quebrou("the end's wait", "bytes no arrival holds");
     }
     const std::string resta(reinterpret_cast<const char*>(f.buf + f.ini), f.fim - f.ini);
     std::size_t j = 0;

@@ -6,16 +6,23 @@
 namespace {
 
 // The bytes at buf[pos, pos + k) taken out, those after them moved down,
-// and the arrivals with them.
+// and the arrivals with them: an arrival left holding no byte (all it
+// brought was taken out) goes, or the next bytes read would be dated by it.
 void tira(fila_bytes& f, std::size_t pos, std::size_t k)
 {
     std::memmove(f.buf + pos, f.buf + pos + k, f.fim - pos - k);
     f.fim -= k;
     const unsigned long long de = f.base + pos;
+    unsigned long long antes = f.base + f.ini;
+    int ficam = 0;
     for (int i = 0; i < f.n_chegadas; ++i) {
-        chegada& c = f.chegadas[i];
+        chegada c = f.chegadas[i];
         if (c.ate > de) c.ate = c.ate - de > k ? c.ate - k : de;
+        if (c.ate <= antes) continue;
+        f.chegadas[ficam++] = c;
+        antes = c.ate;
     }
+    f.n_chegadas = ficam;
 }
 
 } // namespace
