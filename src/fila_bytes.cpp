@@ -40,6 +40,7 @@ unsigned char* fila_prepara_leitura(fila_bytes& f)
 
 void fila_chegaram(fila_bytes& f, std::size_t k, long long agora_ms)
 {
+    if (k == 0) return;  // a read of nothing brought nothing to date
     f.fim += k;
     f.ultima_chegada_ms = agora_ms;
     const chegada c{f.base + f.fim, agora_ms};
