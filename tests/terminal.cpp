@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/select.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,18 +70,21 @@ bool cano(int fds[2])
 {
     signal(SIGTTOU, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
+    // the terminal itself: standard input may be a pipe
+    const int terminal = open("/dev/tty", O_RDWR | O_CLOEXEC);
     pid_t p = fork();
     if (p == 0) {
         setpgid(0, 0);
-        tcsetpgrp(STDIN_FILENO, getpid());
+        if (!opcoes.em_segundo_plano) tcsetpgrp(terminal, getpid());
         signal(SIGTTOU, SIG_DFL);
         signal(SIGPIPE, opcoes.ignora_sigpipe ? SIG_IGN : SIG_DFL);
+        if (opcoes.ignora_sigttin) signal(SIGTTIN, SIG_IGN);
         close(aviso);
         close(ordens);
         executa(programa, opcoes);
     }
     setpgid(p, p);
-    tcsetpgrp(STDIN_FILENO, p);
+    if (!opcoes.em_segundo_plano) tcsetpgrp(terminal, p);
     if (write(aviso, &p, sizeof p) != sizeof p) _exit(126);
     for (;;) {
         pollfd o{ordens, POLLIN, 0};
@@ -89,8 +94,9 @@ bool cano(int fds[2])
                 close(ordens);
                 ordens = -1;
             }
+            if (ordem == 'x') _exit(0);
             if (ordem == 'b' || ordem == 'f' || ordem == 'p') {
-                tcsetpgrp(STDIN_FILENO, ordem == 'b' ? getpgrp() : p);
+                tcsetpgrp(terminal, ordem == 'b' ? getpgrp() : p);
                 if (ordem != 'p') kill(-p, SIGCONT);
             }
         }
@@ -123,17 +129,32 @@ void redireciona(const opcoes_terminal& opcoes, int entrada, int saida, int erro
     if (opcoes.sem_saida_padrao) close(STDOUT_FILENO);
     if (opcoes.ignora_hangup) signal(SIGHUP, SIG_IGN);
     if (opcoes.ignora_sigpipe) signal(SIGPIPE, SIG_IGN);
+    if (opcoes.ignora_sigtstp) signal(SIGTSTP, SIG_IGN);
+    if (opcoes.ignora_sigttin) signal(SIGTTIN, SIG_IGN);
+    if (opcoes.limite_de_arquivo >= 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limite{rlim_t(opcoes.limite_de_arquivo), rlim_t(opcoes.limite_de_arquivo)};
+        setrlimit(RLIMIT_FSIZE, &limite);
+    }
+    if (opcoes.descritores_ate_o_limite) {
+        // room for them, where the hard limit allows: /dev/tty then opens past FD_SETSIZE
+        rlimit limite{};
+        getrlimit(RLIMIT_NOFILE, &limite);
+        if (limite.rlim_max == RLIM_INFINITY || limite.rlim_max > rlim_t(FD_SETSIZE) + 8) {
+            limite.rlim_cur = rlim_t(FD_SETSIZE) + 8;
+            setrlimit(RLIMIT_NOFILE, &limite);
+        }
+        for (int fd = 3; fd < FD_SETSIZE; ++fd) dup2(STDERR_FILENO, fd);
+    }
 }
 
 void colhe(terminal_teste& t)
 {
     if (t.terminou || t.pid_espera < 0) return;
     int estado;
-    rusage uso{};
-    if (wait4(t.pid_espera, &estado, WNOHANG, &uso) == t.pid_espera) {
+    if (waitpid(t.pid_espera, &estado, WNOHANG) == t.pid_espera) {
         t.terminou = true;
         t.estado = estado;
-        t.rss_maximo_kb = uso.ru_maxrss;
     }
 }
 
@@ -343,6 +364,11 @@ void em_primeiro_plano(terminal_teste& t)
 void a_frente_sem_sigcont(terminal_teste& t)
 {
     if (write(t.ordens, "p", 1) != 1) {}
+}
+
+void a_tarefa_perde_o_shell(terminal_teste& t)
+{
+    if (write(t.ordens, "x", 1) != 1) {}
 }
 
 bool espera_modo(terminal_teste& t, bool canonico, int ms)

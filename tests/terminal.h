@@ -8,7 +8,6 @@
 
 #include <string>
 #include <sys/types.h>
-#include <sys/resource.h>
 #include <termios.h>
 #include <vector>
 
@@ -25,7 +24,6 @@ struct terminal_teste {
     std::string saida;      // everything the screen has received
     std::string saida_erros;
     int estado = -1;        // wait status once it has ended
-    long rss_maximo_kb = -1;  // peak resident set once it has ended
     bool terminou = false;
 };
 
@@ -33,8 +31,13 @@ struct opcoes_terminal {
     bool entrada_por_pipe = false;   // standard input from a pipe, keys from the terminal
     bool erros_por_pipe = false;     // standard error to a pipe
     bool como_tarefa = false;        // run under a small job-control parent, as a shell would
+    bool em_segundo_plano = false;   // as a job started in the background (with como_tarefa), as `&` does
     bool ignora_hangup = false;      // start with SIGHUP ignored, as nohup does
     bool ignora_sigpipe = false;     // start with SIGPIPE ignored, as trap '' PIPE does
+    bool ignora_sigtstp = false;     // start with SIGTSTP ignored
+    bool ignora_sigttin = false;     // start with SIGTTIN ignored (a read in the background then fails)
+    long limite_de_arquivo = -1;     // RLIMIT_FSIZE in bytes, SIGXFSZ ignored (a write past it fails)
+    bool descritores_ate_o_limite = false;  // descriptors 3 up to FD_SETSIZE - 1 already open
     bool saida_por_pipe = false;     // standard output to a pipe (saida_pipe)
     std::string saida_em;            // standard output to this file
     bool sem_entrada_padrao = false; // standard input closed, as <&- does
@@ -86,6 +89,9 @@ void em_primeiro_plano(terminal_teste& t);
 // The terminal's foreground given back to the program's group with no
 // SIGCONT, as to a job that was never stopped.
 void a_frente_sem_sigcont(terminal_teste& t);
+// The job-control parent ends, as a shell that exits leaves its jobs:
+// the program's group is orphaned. (Its status is then the parent's.)
+void a_tarefa_perde_o_shell(terminal_teste& t);
 
 // Waits up to `ms` until the program has read everything typed: nothing
 // waits in the terminal's input queue (out of line mode, where it counts).
