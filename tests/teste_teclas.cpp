@@ -1,8 +1,12 @@
 // The byte decoder by tables: terminal bytes in, key codes out.
 #include "alimenta.h"
 #include "teclas.h"
+#include "teclas_grafias.h"
+#include "teclas_linhas.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -219,7 +223,10 @@ const linha_tabela mapa[] = {
     {"alt+[ e resposta", E + "[" + CSI + "?62;22c", {0, 26}},
 };
 
-void PrintTo(const linha_tabela& l, std::ostream* os) { *os << l.nome; }
+// The row's name and its length: CTest reads the test list gtest prints,
+// and a name that ends a line with a backslash (ctrl+\) would join the
+// next row's line to it.
+void PrintTo(const linha_tabela& l, std::ostream* os) { *os << l.nome << " (" << l.bytes.size() << " bytes)"; }
 
 class mapeamento : public testing::TestWithParam<linha_tabela> {};
 
@@ -619,6 +626,63 @@ TEST(sequencias, mesmos_codigos_em_qualquer_corte)
         for (std::size_t i = 1; i < tudo.size(); ++i)
             if (gerador() % 5 == 0) cortes.push_back(i);
         ASSERT_EQ(decodifica(tudo, cortes), esperado) << "cut pattern " << volta;
+    }
+}
+
+// Every row of the spellings read back through the decoder, in the form
+// it is written in, gives its key; every report of the terminal's gives
+// nothing, under every mode. A spelling that takes a report's bytes (a row
+// for CSI I, which is focus in) fails here, whichever row it is.
+TEST(grafias, cada_linha_lida_de_volta)
+{
+    using namespace grafias;
+    const auto codigos_da = [](especial tecla, int mods) {
+        const int c = linhas_de_teclas::linhas[tecla].celula[linhas_de_teclas::coluna(mods)];
+        if (c == linhas_de_teclas::NADA) return std::vector<int>{};
+        if (c & linhas_de_teclas::DUPLO) return std::vector<int>{0, c & (linhas_de_teclas::DUPLO - 1)};
+        return std::vector<int>{c};
+    };
+    for (const grafia& g : tabela) {
+        const std::string final(1, char(g.final)), numero = std::to_string(g.numero);
+        std::string bytes;
+        int mods = g.mods;
+        switch (g.f) {
+        case letra: bytes = CSI + "1;5" + final; mods |= linhas_de_teclas::CTRL; break;
+        case so_modificada: bytes = CSI + "1;5" + final; mods |= linhas_de_teclas::CTRL; break;
+        case nua: bytes = CSI + final; break;
+        case com_numero: bytes = CSI + numero + final; break;
+        case til: bytes = CSI + numero + final; break;
+        case ss3: bytes = SS3 + final; break;
+        case linux_f: bytes = CSI + "[" + final; break;
+        case kitty: bytes = CSI + numero + final; break;
+        }
+        SCOPED_TRACE(bytes.substr(1));
+        modos_em_vigor m;
+        m.console_linux = g.q == console_linux;
+        EXPECT_EQ(alimenta(bytes, {}, 127, {}, m).codigos, codigos_da(g.tecla, mods));
+        // a final read bare gives the key bare, but where st's bare form is another key
+        const bool st_nua = std::any_of(std::begin(tabela), std::end(tabela),
+                                        [&](const grafia& h) { return h.f == nua && h.final == g.final; });
+        if (g.f == letra && !st_nua) {
+            EXPECT_EQ(alimenta(CSI + final, {}, 127, {}, m).codigos, codigos_da(g.tecla, g.mods)) << "bare";
+        }
+    }
+    for (const relato& r : relatos) {
+        std::string bytes = CSI;
+        if (r.marca) bytes += char(r.marca);
+        if (r.numero == presente) bytes += "0;10;20";
+        else if (r.numero != 0) bytes += std::to_string(r.numero);
+        bytes += char(r.final);
+        SCOPED_TRACE(r.nome);
+        for (int modos = 0; modos < 8; ++modos) {
+            modos_em_vigor m;
+            m.protocolo_kitty = modos & 1;
+            m.console_linux = modos & 2;
+            m.outras_teclas_2 = modos & 4;
+            const resultado_alimentacao a = alimenta(bytes + "7", {}, 127, {}, m);
+            EXPECT_EQ(a.falha, "");
+            EXPECT_EQ(a.codigos, std::vector<int>{'7'}) << "a report read as a key";
+        }
     }
 }
 
