@@ -5,44 +5,39 @@
 
 namespace {
 
-// Each request's bytes, named once: the requests are made of them, and the
-// size checks below are built from the same names.
-constexpr char salva_cursor[] = "\x1b" "7";
-constexpr char restaura_cursor[] = "\x1b" "8";
-constexpr char pede_atributos[] = "\x1b[c";
-constexpr char pede_meta[] = "\x1b[?1036$p";   // DECRQM: how 1036 stands
-constexpr char pede_nivel[] = "\x1b[?4m";      // the modifyOtherKeys level
-constexpr char pede_kitty[] = "\x1b[?u";       // kitty's flags
-constexpr char apaga_ate_o_fim[] = "\x1b[K";
-constexpr char liga_meta[] = "\x1b[?1036h";
-constexpr char desliga_meta[] = "\x1b[?1036l";
-constexpr char empurra_kitty[] = "\x1b[>1u";
-constexpr char tira_kitty[] = "\x1b[<u";
-constexpr char nivel_2[] = "\x1b[>4;2m";
-constexpr char nivel_de[] = "\x1b[>4;";        // then the level's digits and 'm'
-constexpr char nivel_inicial[] = "\x1b[>4m";   // the terminal's own initial level
-constexpr char fim_do_nivel[] = "m";
+// Each request's bytes, named once: a request is made only of these pieces
+// (and a level's digits), so the bound below, built from all of them, holds
+// for every request there is, and a new piece cannot be left out of it.
+enum peca : unsigned char {
+    salva_cursor, restaura_cursor, apaga_ate_o_fim,
+    pede_atributos, pede_meta, pede_nivel, pede_kitty,  // queries: the device attributes, DECRQM 1036, the level, kitty's flags
+    liga_meta, desliga_meta, empurra_kitty, tira_kitty,
+    nivel_2, nivel_de, fim_do_nivel, nivel_inicial,     // CSI > 4 ; then the digits and 'm'; CSI > 4 m: the initial level
+    pecas
+};
+constexpr const char* bytes_das_pecas[pecas] = {
+    "\x1b" "7", "\x1b" "8", "\x1b[K",
+    "\x1b[c", "\x1b[?1036$p", "\x1b[?4m", "\x1b[?u",
+    "\x1b[?1036h", "\x1b[?1036l", "\x1b[>1u", "\x1b[<u",
+    "\x1b[>4;2m", "\x1b[>4;", "m", "\x1b[>4m",
+};
 
 // The flags pushed, and the level set: a mark's answer puts the mode in
 // force only with these.
 constexpr int flags_kitty = 1;
 constexpr int nivel_pedido = 2;
 
-// The longest requests there are must fit: the way back with both a kitty
-// pop and a level of the most digits, the queries, and a take with every
-// mode and its mark. (At run time a request that did not fit is marked
-// `incompleto`, which the tests check on every request they make.)
 constexpr std::size_t tamanho(const char* s) { return std::char_traits<char>::length(s); }
-template <typename... T>
-constexpr std::size_t embrulhados(const T*... partes)
+constexpr std::size_t todas_as_pecas()
 {
-    return tamanho(salva_cursor) + (tamanho(partes) + ... + 0) + tamanho(restaura_cursor);
+    std::size_t n = 0;
+    for (const char* b : bytes_das_pecas) n += tamanho(b);
+    return n;
 }
-static_assert(embrulhados(tira_kitty, nivel_de, fim_do_nivel, desliga_meta) + maximo_digitos_nivel <=
-              tamanho_maximo_pedido);
-static_assert(embrulhados(pede_meta, pede_nivel, pede_kitty, pede_atributos) + tamanho(apaga_ate_o_fim) <=
-              tamanho_maximo_pedido);
-static_assert(embrulhados(liga_meta, empurra_kitty, pede_kitty, nivel_2, pede_nivel) <= tamanho_maximo_pedido);
+// Every piece once, and a level of the most digits: more than any request
+// holds. (At run time a request that did not fit is marked `incompleto`,
+// which the tests check on every request they make.)
+static_assert(todas_as_pecas() + maximo_digitos_nivel <= tamanho_maximo_pedido);
 
 void acrescenta(pedido_terminal& p, const char* texto, std::size_t k)
 {
@@ -54,12 +49,16 @@ void acrescenta(pedido_terminal& p, const char* texto, std::size_t k)
     p.n += k;
 }
 
-void acrescenta(pedido_terminal& p, const char* texto) { acrescenta(p, texto, std::strlen(texto)); }
+void acrescenta(pedido_terminal& p, peca pedaco)
+{
+    const char* b = bytes_das_pecas[pedaco];
+    acrescenta(p, b, tamanho(b));
+}
 
 // A part of the request: its bytes, and where they end.
-void acrescenta(pedido_terminal& p, parte_pedido parte, const char* texto)
+void acrescenta(pedido_terminal& p, parte_pedido parte, peca pedaco)
 {
-    acrescenta(p, texto);
+    acrescenta(p, pedaco);
     p.fim[parte] = p.n;
 }
 
@@ -75,13 +74,12 @@ std::size_t abre_embrulho(pedido_terminal& p)
 
 void fecha_embrulho(pedido_terminal& p, std::size_t inicio)
 {
-    if (p.n == inicio + std::strlen(salva_cursor)) p.n = inicio;
+    if (p.n == inicio + tamanho(bytes_das_pecas[salva_cursor])) p.n = inicio;
     else acrescenta(p, restaura_cursor);
 }
 
 // A query whose answer is now owed, asked at `agora_ms`.
-void pede(pedido_terminal& p, estado_modos& e, parte_pedido parte, const char* consulta, devidas& d,
-          long long agora_ms)
+void pede(pedido_terminal& p, estado_modos& e, parte_pedido parte, peca consulta, devidas& d, long long agora_ms)
 {
     acrescenta(p, parte, consulta);
     ++d.pedidas;

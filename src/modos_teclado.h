@@ -102,7 +102,7 @@ enum parte_pedido { parte_meta, parte_kitty, parte_nivel, parte_atributos, parte
 
 // Bytes to write to the terminal, in the order they must go. Room for the
 // longest request there is: the way back with a level of the most digits.
-inline constexpr std::size_t tamanho_maximo_pedido = maximo_digitos_nivel + 64;
+inline constexpr std::size_t tamanho_maximo_pedido = maximo_digitos_nivel + 128;
 struct pedido_terminal {
     char bytes[tamanho_maximo_pedido];
     std::size_t n = 0;

@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/select.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -249,17 +250,92 @@ void bombeia(terminal_teste& t, int ms)
     while (ms_restantes(limite) > 0);
 }
 
+std::string escapado(const std::string& s)
+{
+    std::string r;
+    for (unsigned char c : s) {
+        if (c == '\r') r += "\\r";
+        else if (c == '\n') r += "\\n";
+        else if (c == 0x1b) r += "\\e";
+        else if (c == '\\') r += "\\\\";
+        else if (c >= 0x20 && c < 0x7f) r += char(c);
+        else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            r += hex;
+        }
+    }
+    return r;
+}
+
+namespace {
+
+std::string espera_sem_texto;
+
+} // namespace
+
+// Linux tells it in /proc: the process's state, and the call it sleeps in.
+bool programa_espera_entrada(const terminal_teste& t)
+{
+#if defined(__linux__) && defined(SYS_read)
+    char caminho[64];
+    std::snprintf(caminho, sizeof caminho, "/proc/%d/stat", int(t.pid));
+    FILE* f = std::fopen(caminho, "r");
+    if (!f) return false;
+    char linha[512] = {};
+    const bool leu = std::fgets(linha, sizeof linha, f) != nullptr;
+    std::fclose(f);
+    const char* fecha = leu ? std::strrchr(linha, ')') : nullptr;
+    if (!fecha || fecha[1] != ' ' || fecha[2] != 'S') return false;  // sleeping, not stopped
+    std::snprintf(caminho, sizeof caminho, "/proc/%d/syscall", int(t.pid));
+    f = std::fopen(caminho, "r");
+    if (!f) return false;
+    long chamada = -1;
+    const bool tem = std::fscanf(f, "%ld", &chamada) == 1;
+    std::fclose(f);
+    return tem && chamada == SYS_read;
+#else
+    (void)t;
+    return false;
+#endif
+}
+
+bool desiste_de_esperar(const terminal_teste& t, const std::string& texto, std::size_t desde, const char* porque)
+{
+    const std::string depois = t.saida.size() > desde ? t.saida.substr(desde) : "";
+    const std::string cauda = depois.size() > 400 ? depois.substr(depois.size() - 400) : depois;
+    espera_sem_texto = "waited for \"" + escapado(texto) + "\" on the screen, gave up: " + porque + "; the screen got " +
+                       std::to_string(depois.size()) + " bytes after " + std::to_string(desde) +
+                       (depois.size() > cauda.size() ? ", ending \"" : ": \"") + escapado(cauda) + "\"";
+    return false;
+}
+
+const std::string& ultima_espera_sem_texto() { return espera_sem_texto; }
+
 bool espera_texto(terminal_teste& t, const std::string& texto, int ms, std::size_t desde)
 {
-    auto limite = relogio::now() + std::chrono::milliseconds(ms);
+    const auto inicio = relogio::now();
+    const auto limite = inicio + std::chrono::milliseconds(ms);
+    auto ultima_chegada = inicio;
     for (;;) {
-        if (t.saida.size() >= desde && t.saida.find(texto, desde) != std::string::npos) return true;
-        int resta = ms_restantes(limite);
-        if (resta == 0) return false;
-        if (!le_uma_vez(t, std::min(resta, 50))) {
-            colhe(t);
-            if (t.terminou && !le_uma_vez(t, 0)) return t.saida.find(texto, desde) != std::string::npos;
+        if (t.saida.size() >= desde && t.saida.find(texto, desde) != std::string::npos) {
+            espera_sem_texto.clear();
+            return true;
         }
+        const int resta = ms_restantes(limite);
+        if (resta == 0) return desiste_de_esperar(t, texto, desde, "time is up");
+        if (le_uma_vez(t, std::min(resta, 50))) {
+            ultima_chegada = relogio::now();
+            continue;
+        }
+        colhe(t);
+        if (t.terminou && !le_uma_vez(t, 0)) {
+            if (t.saida.find(texto, desde) != std::string::npos) return true;
+            return desiste_de_esperar(t, texto, desde, "the program has ended");
+        }
+        const auto agora = relogio::now();
+        if (agora - ultima_chegada >= std::chrono::seconds(1) && programa_espera_entrada(t))
+            return desiste_de_esperar(t, texto, desde, "the program waits for input, with nothing new for a second");
     }
 }
 

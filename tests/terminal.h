@@ -56,9 +56,28 @@ terminal_teste inicia_sem_terminal(const std::string& programa, const std::strin
 // Reads what is waiting, for up to `ms`.
 void bombeia(terminal_teste& t, int ms);
 
-// Waits up to `ms` until the screen has received `texto` after position `desde`.
+// Waits up to `ms` until the screen has received `texto` after position
+// `desde`. It gives up sooner when the program has ended, or (on Linux)
+// when it has been waiting for input for a second with nothing new on the
+// screen: the text cannot come before the test types more.
 bool espera_texto(terminal_teste& t, const std::string& texto, int ms = 10000,
                   std::size_t desde = 0);
+
+// Whether the program sleeps in a read (of its terminal or a pipe), waiting
+// for what the test types (Linux only; elsewhere false).
+bool programa_espera_entrada(const terminal_teste& t);
+
+// A wait for `texto` after `desde` that gives up, `porque`: kept for
+// ultima_espera_sem_texto. Returns false.
+bool desiste_de_esperar(const terminal_teste& t, const std::string& texto, std::size_t desde, const char* porque);
+
+// What the last wait for a text that gave up saw: the text, why it gave
+// up, and the tail of what the screen received, escaped; empty after a
+// wait that found its text. The tests show it beside their failures.
+const std::string& ultima_espera_sem_texto();
+
+// `s` with every byte outside printable ASCII escaped (\r, \n, \e, \xNN).
+std::string escapado(const std::string& s);
 
 // Types `bytes` on the keyboard, reading the screen meanwhile.
 bool digita(terminal_teste& t, const std::string& bytes, int ms = 20000);

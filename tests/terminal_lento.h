@@ -129,12 +129,26 @@ struct terminal_lento {
         }
     }
 
-    // Waits up to `ms` for `texto` on the screen, answering meanwhile.
+    // Waits up to `ms` for `texto` on the screen, answering meanwhile. It
+    // gives up sooner, as espera_texto does, once the program has ended, or
+    // has waited for input a second with nothing owed and nothing new.
     bool espera(const std::string& texto, int ms)
     {
         const auto fim = relogio::now() + std::chrono::milliseconds(ms);
+        auto ultima_chegada = relogio::now();
+        std::size_t visto = t.saida.size();
         while (t.saida.find(texto) == std::string::npos) {
-            if (relogio::now() >= fim) return false;
+            const auto agora = relogio::now();
+            if (agora >= fim) return desiste_de_esperar(t, texto, 0, "time is up");
+            if (t.saida.size() != visto) {
+                visto = t.saida.size();
+                ultima_chegada = agora;
+            } else if (espera_fim(t, 0)) {
+                return t.saida.find(texto) != std::string::npos || desiste_de_esperar(t, texto, 0, "the program has ended");
+            } else if (devidas.empty() && agora - ultima_chegada >= std::chrono::seconds(1) &&
+                       programa_espera_entrada(t)) {
+                return desiste_de_esperar(t, texto, 0, "the program waits for input, with nothing new for a second");
+            }
             anda(10);
         }
         return true;

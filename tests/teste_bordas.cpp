@@ -134,7 +134,7 @@ TEST(bordas, escape_logo_antes_de_uma_resposta_de_8_bits)
 // terminal that had it on included.
 TEST(bordas, uma_resposta_de_atributos_a_mais)
 {
-    const std::string com_meta_ligado = "\x1b[?1036;1$y\x1b[>4;0m" + atributos_xterm;
+    const std::string com_meta_ligado = meta("1") + nivel("0") + atributos_xterm;
     for (bool velha : {false, true}) {
         for (const std::string* resposta : {&resposta_xterm, &com_meta_ligado}) {
             SCOPED_TRACE(std::string(velha ? "a stale answer" : "answered twice") +
@@ -242,14 +242,14 @@ TEST(bordas, meta_nunca_mudado_sem_ser_informado)
         kill(t.pid, SIGTERM);
         ASSERT_TRUE(espera_fim(t));
         EXPECT_EQ(codigo_de_saida(t), 128 + SIGTERM);
-        EXPECT_EQ(t.saida.find("\x1b[?1036h"), std::string::npos);
-        EXPECT_EQ(t.saida.find("\x1b[?1036l"), std::string::npos);
+        EXPECT_EQ(t.saida.find(liga_meta), std::string::npos);
+        EXPECT_EQ(t.saida.find(desliga_meta), std::string::npos);
     }
     {
         programa_rodando p(com_termo("xterm-256color"));
         auto& t = p.t;
         ASSERT_NO_FATAL_FAILURE(ate_as_consultas(t));
-        ASSERT_TRUE(digita(t, atributos_xterm + "\x1b[?1036;1$y\x1b[>4;0m"));
+        ASSERT_TRUE(digita(t, atributos_xterm + meta("1") + nivel("0")));
         ASSERT_TRUE(espera_texto(t, nivel_2_sem_marca));
         ASSERT_TRUE(digita(t, "01012000q"));
         ASSERT_TRUE(espera_fim(t));

@@ -43,7 +43,7 @@ TEST(modos, kitty_empurra_e_tira_o_protocolo)
     ASSERT_TRUE(digita(t, "122024\r"));
     ASSERT_TRUE(espera_fim(t));
     EXPECT_EQ(codigo_de_saida(t), 0);
-    EXPECT_EQ(t.saida.find("\x1b[>4;2m"), std::string::npos);
+    EXPECT_EQ(t.saida.find(nivel("2")), std::string::npos);
     EXPECT_EQ(depois_de(t, relatorio(1, 0)), devolve_kitty);
     EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
 }
@@ -54,15 +54,14 @@ TEST(modos, kitty_empurra_e_tira_o_protocolo)
 // the end puts back the level it told and 1036 as it was.
 TEST(modos, xterm_leva_o_nivel_2_e_o_devolve)
 {
-    for (const char* meta : {"2", "1"}) {
-        SCOPED_TRACE(meta);
+    for (const std::string estado : {"2", "1"}) {
+        SCOPED_TRACE(estado);
         programa_rodando p(com_termo("xterm-256color"));
         auto& t = p.t;
-        std::string resposta = resposta_xterm;
-        resposta.replace(resposta.find(";2$y"), 4, std::string(";") + meta + "$y");
+        const std::string resposta = meta(estado) + nivel("0") + atributos_xterm;
         ASSERT_NO_FATAL_FAILURE(responde_as_consultas(t, resposta));
-        ASSERT_TRUE(espera_texto(t, meta[0] == '2' ? toma_xterm : nivel_2));
-        EXPECT_EQ(t.saida.find("\x1b[?1036h"), meta[0] == '2' ? t.saida.rfind("\x1b[?1036h") : std::string::npos);
+        ASSERT_TRUE(espera_texto(t, estado[0] == '2' ? toma_xterm : nivel_2));
+        EXPECT_EQ(t.saida.find(liga_meta), estado[0] == '2' ? t.saida.rfind(liga_meta) : std::string::npos);
         std::size_t marca = t.saida.size();
         // the mark's answer, then Ctrl+Backspace and Ctrl+H (which erases)
         ASSERT_TRUE(digita(t, marca_nivel_2 + "1\x08" "2\x1b[27;5;104~"));
@@ -72,7 +71,7 @@ TEST(modos, xterm_leva_o_nivel_2_e_o_devolve)
         EXPECT_EQ(codigo_de_saida(t), 0);
         EXPECT_EQ(t.saida.find(empurra_kitty), std::string::npos);
         EXPECT_EQ(depois_de(t, relatorio(1, 0)),
-                  embrulhado(std::string("\x1b[>4;0m") + (meta[0] == '2' ? "\x1b[?1036l" : "")));
+                  embrulhado(nivel("0") + (estado[0] == '2' ? desliga_meta : "")));
     }
 }
 
@@ -142,7 +141,7 @@ TEST(modos, teclas_entre_as_respostas_do_fim_ficam_para_depois)
     ASSERT_TRUE(digita(t, "go\r"));
     ASSERT_TRUE(espera_texto(t, consultas));
     ASSERT_TRUE(digita(t, "a"));
-    ASSERT_TRUE(digita(t, "\x1b[?1036;2$y" "b" "\x1b[>4;0m" "c\x1b[A" + atributos_xterm + "d"));
+    ASSERT_TRUE(digita(t, meta("2") + "b" + nivel("0") + "c\x1b[A" + atributos_xterm + "d"));
     ASSERT_TRUE(espera_texto(t, "97\r\n"));
     // Each call takes level 2 again, with its mark, which the terminal
     // answers; a line between keys; Up's two codes come from one call after

@@ -102,25 +102,25 @@ TEST(modos_teclado, cada_terminal_do_inicio_ao_fim)
         bool oito_e_ctrl_backspace, kitty;  // what the decoder is told once the mark is answered
     } casos[] = {
         {"xterm", resposta_xterm, toma_xterm, marca_nivel_2, devolve_xterm, true, false},
-        {"xterm with its level at 1 and 1036 on", "\x1b[?1036;1$y\x1b[>4;1m" + atributos_xterm, nivel_2,
-         marca_nivel_2, embrulhado("\x1b[>4;1m"), true, false},
-        {"a level above 9, put back as told", "\x1b[>4;12m" + atributos_xterm, nivel_2, marca_nivel_2,
-         embrulhado("\x1b[>4;12m"), true, false},
-        {"a level with sub-parameters, put back as the plain level", "\x1b[>4;2:1m" + atributos_xterm, nivel_2,
-         marca_nivel_2, embrulhado("\x1b[>4;2m"), true, false},
-        {"a level mark answered with another level", resposta_xterm, toma_xterm, "\x1b[>4;0m", devolve_xterm,
+        {"xterm with its level at 1 and 1036 on", meta("1") + nivel("1") + atributos_xterm, nivel_2,
+         marca_nivel_2, embrulhado(nivel("1")), true, false},
+        {"a level above 9, put back as told", nivel("12") + atributos_xterm, nivel_2, marca_nivel_2,
+         embrulhado(nivel("12")), true, false},
+        {"a level with sub-parameters, put back as the plain level", nivel("2:1") + atributos_xterm, nivel_2,
+         marca_nivel_2, embrulhado(nivel("2")), true, false},
+        {"a level mark answered with another level", resposta_xterm, toma_xterm, nivel("0"), devolve_xterm,
          false, false},
-        {"kitty", "\x1b[?1036;0$y" + resposta_kitty, empurra_kitty, marca_kitty, devolve_kitty, false, true},
-        {"kitty's mark answered with other flags", resposta_kitty, empurra_kitty, "\x1b[?0u", devolve_kitty, false,
+        {"kitty", meta("0") + resposta_kitty, empurra_kitty, marca_kitty, devolve_kitty, false, true},
+        {"kitty's mark answered with other flags", resposta_kitty, empurra_kitty, flags("0"), devolve_kitty, false,
          false},
         // Level 2 asked for where no level was told: set, with no mark, and
         // a bare 8 is still Ctrl+H, since the terminal may not have the mode
         // (st, VTE).
-        {"VTE: 1036 on", "\x1b[?1036;1$y\x1b[?65;1;9c", nivel_2_sem_marca, "", embrulhado("\x1b[>4m"), false,
+        {"VTE: 1036 on", meta("1") + "\x1b[?65;1;9c", nivel_2_sem_marca, "", embrulhado(nivel_inicial), false,
          false},
-        {"1036 on for good", "\x1b[?1036;3$y" + atributos_zutty, nivel_2_sem_marca, "", devolve_sem_nivel, false,
+        {"1036 on for good", meta("3") + atributos_zutty, nivel_2_sem_marca, "", devolve_sem_nivel, false,
          false},
-        {"1036 off for good", "\x1b[?1036;4$y" + atributos_zutty, nivel_2_sem_marca, "", devolve_sem_nivel, false,
+        {"1036 off for good", meta("4") + atributos_zutty, nivel_2_sem_marca, "", devolve_sem_nivel, false,
          false},
         {"zutty, mlterm: no level told", resposta_zutty, nivel_2_sem_marca, "", devolve_sem_nivel, false, false},
         {"silent", "", "", "", "", false, false},
@@ -158,7 +158,7 @@ TEST(modos_teclado, respostas_so_na_sua_janela)
 {
     {   // a shell prompt's late answer, read before anything was asked
         estado_modos e = pedinte();
-        EXPECT_EQ(responde(e, "\x1b[>4;5m\x1b[?1u\x1b[?1036;1$y" + atributos_xterm), "");
+        EXPECT_EQ(responde(e, nivel("5") + flags("1") + meta("1") + atributos_xterm), "");
         modos_ao_esperar(e, 0);
         EXPECT_EQ(modos_espera_restante_ms(e, 10), 990) << "the queries' answers are still owed";
         EXPECT_EQ(responde(e, resposta_xterm), toma_xterm);
@@ -170,14 +170,14 @@ TEST(modos_teclado, respostas_so_na_sua_janela)
         EXPECT_EQ(responde(e, pedidos), "");
         EXPECT_EQ(responde(e, resposta_zutty), nivel_2_sem_marca);
         EXPECT_EQ(responde(e, nivel_2_sem_marca + atributos_zutty), "") << "the echo of level 2, then a stray answer";
-        EXPECT_EQ(responde(e, "\x1b[?1u\x1b[>4;2m" + atributos_zutty), "") << "nothing owed any more";
+        EXPECT_EQ(responde(e, flags("1") + nivel("2") + atributos_zutty), "") << "nothing owed any more";
         EXPECT_FALSE(para_o_decodificador(e).outras_teclas_2 || para_o_decodificador(e).protocolo_kitty);
         EXPECT_EQ(texto(modos_ao_devolver(e)), devolve_sem_nivel);
     }
     {   // of two answers to the same query, the later one counts
         estado_modos e = pedinte();
         modos_ao_esperar(e, 0);
-        EXPECT_EQ(responde(e, "\x1b[>4;1m\x1b[?1036;1$y" + resposta_xterm), toma_xterm);
+        EXPECT_EQ(responde(e, nivel("1") + meta("1") + resposta_xterm), toma_xterm);
         EXPECT_EQ(texto(modos_ao_devolver(e)), devolve_xterm);
     }
 }
@@ -204,7 +204,7 @@ TEST(modos_teclado, uma_resposta_de_atributos_a_mais)
         estado_modos e = pedinte();
         modos_ao_esperar(e, 0);
         EXPECT_EQ(responde(e, atributos_xterm, 100), nivel_2_sem_marca);
-        EXPECT_EQ(responde(e, "\x1b[?1036;1$y\x1b[>4;0m" + atributos_xterm, 300), "");
+        EXPECT_EQ(responde(e, meta("1") + nivel("0") + atributos_xterm, 300), "");
         EXPECT_FALSE(para_o_decodificador(e).outras_teclas_2);
         EXPECT_EQ(texto(modos_ao_devolver(e)), devolve_sem_nivel);
     }
@@ -223,13 +223,13 @@ TEST(modos_teclado, meta_so_depois_de_informado)
     {
         estado_modos e = pedinte();
         modos_ao_esperar(e, 0);
-        EXPECT_EQ(responde(e, "\x1b[?1036;1$y", 10), "");
+        EXPECT_EQ(responde(e, meta("1"), 10), "");
         EXPECT_EQ(texto(modos_ao_devolver(e)), "") << "ended before the window closed";
     }
     {
         estado_modos e = pedinte();
         modos_ao_esperar(e, 0);
-        EXPECT_EQ(responde(e, atributos_zutty + "\x1b[?1036;2$y", 10), nivel_2_sem_marca);
+        EXPECT_EQ(responde(e, atributos_zutty + meta("2"), 10), nivel_2_sem_marca);
         EXPECT_EQ(texto(modos_ao_devolver(e)), devolve_sem_nivel) << "the state told after the window";
     }
 }
@@ -274,8 +274,8 @@ TEST(modos_teclado, pedido_escrito_em_parte)
 {
     const auto empurroes = [](const std::string& s) {
         int n = 0;
-        for (std::size_t p = 0; (p = s.find("\x1b[>1u", p)) != std::string::npos; ++p) ++n;
-        for (std::size_t p = 0; (p = s.find("\x1b[<u", p)) != std::string::npos; ++p) --n;
+        for (std::size_t p = 0; (p = s.find(empurra_flags, p)) != std::string::npos; ++p) ++n;
+        for (std::size_t p = 0; (p = s.find(tira_flags, p)) != std::string::npos; ++p) --n;
         return n;
     };
     {
@@ -321,7 +321,7 @@ TEST(modos_teclado, espera_conta_da_ultima_consulta)
     m = modos_do_decodificador(e, 50990, 3);
     EXPECT_EQ(m.espera_do_escape_ms, espera_escape_ms) << "never less than the usual wait";
 
-    responde(e, "\x1b[?1036;2$y\x1b[>4;1m", 50600);
+    responde(e, meta("2") + nivel("1"), 50600);
     EXPECT_EQ(modos_espera_restante_ms(e, 50600), 400) << "only the device attributes end the wait";
     EXPECT_EQ(responde(e, atributos_zutty, 50700), toma_xterm);
     EXPECT_EQ(modos_espera_restante_ms(e, 51000), 700) << "the mark is owed as the queries were";
@@ -341,9 +341,9 @@ TEST(modos_teclado, nivel_devolvido_como_foi_dito)
         SCOPED_TRACE(digitos.size());
         estado_modos e = pedinte();
         modos_ao_esperar(e, 0);
-        const std::string resposta = "\x1b[>4;" + digitos + "m";
+        const std::string resposta = nivel(digitos);
         ASSERT_LT(resposta.size(), janela_decodificador);
-        EXPECT_EQ(responde(e, "\x1b[?1036;2$y" + resposta + atributos_xterm), toma_xterm);
+        EXPECT_EQ(responde(e, meta("2") + resposta + atributos_xterm), toma_xterm);
         EXPECT_EQ(texto(modos_ao_devolver(e)), devolve_nivel(digitos));
     }
 }

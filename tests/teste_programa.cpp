@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <sys/ioctl.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -28,6 +29,33 @@ TEST(dialogo, a_tela_do_exemplo_byte_a_byte)
     ASSERT_TRUE(digita(t, "\r"));
     ASSERT_TRUE(espera_fim(t));
     EXPECT_EQ(codigo_de_saida(t), 0);
+}
+
+// The manual page's example is the screen of that same run, line by line
+// (the page leaves out the empty line the first prompt begins with).
+TEST(dialogo, o_exemplo_do_manual_e_o_do_programa)
+{
+    std::ifstream pagina(PAGINA_DO_MANUAL);
+    ASSERT_TRUE(pagina) << PAGINA_DO_MANUAL;
+    std::string linha, exemplo;
+    bool no_exemplo = false, dentro = false;
+    while (std::getline(pagina, linha)) {
+        if (linha.rfind(".SH", 0) == 0) no_exemplo = linha == ".SH EXEMPLO";
+        else if (no_exemplo && linha == ".nf") dentro = true;
+        else if (no_exemplo && linha == ".fi") dentro = false;
+        else if (dentro) exemplo += linha + "\n";
+    }
+    ASSERT_FALSE(exemplo.empty()) << "no example in the page";
+    programa_rodando p;
+    auto& t = p.t;
+    ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "2"));
+    ASSERT_TRUE(digita(t, "29022001" "29022000" "15081999"));
+    ASSERT_TRUE(espera_texto(t, relatorio(1, 1)));
+    bombeia(t, 100);
+    std::string tela;
+    for (char c : t.saida)
+        if (c != '\r') tela += c;
+    EXPECT_EQ("\n" + exemplo, tela + "\n");
 }
 
 TEST(dialogo, contagens_com_base_e_sinal)

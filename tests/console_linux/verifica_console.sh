@@ -16,7 +16,7 @@
 #
 #   verifica_console.sh WORK_DIR [nucleo|console-data|console-setup]...
 #
-# Needs qemu-system-x86, busybox-static, perl, python3, xkb-data, g++ and
+# Needs qemu-system-x86, busybox-static, perl, python3, xkb-data, cmake, g++ and
 # apt-get download (the kernel, kbd, console-data and console-setup are
 # unpacked from their Debian packages into WORK_DIR, once). KVM is used
 # where it can boot the kernel, software emulation elsewhere.
@@ -43,18 +43,12 @@ desempacota console-data console-data
 desempacota console-setup console-setup
 nucleo=$(ls k/boot/vmlinuz-* | head -1)
 
-# The programs, linked statically (the initramfs has no C++ runtime), each
-# source compiled once.
-rm -rf objetos && mkdir objetos
-fontes=(mostra_teclas principal contagem data registro_tecla console console_posix sinais_posix pedidos_posix
-        modo_tecla_posix fila_bytes mapa_console mapa_console_linux modos_teclado teclas saida)
-printf '%s\n' "${fontes[@]}" |
-    xargs -P "$(nproc)" -I{} g++ -std=c++20 -O2 -I"$raiz_do_projeto/src" -c "$raiz_do_projeto/src/{}.cpp" \
-        -o objetos/{}.o || { echo "the programs did not build"; exit 1; }
-comuns=()
-for f in "${fontes[@]:5}"; do comuns+=("objetos/$f.o"); done
-g++ -static objetos/mostra_teclas.o "${comuns[@]}" -o teclas
-g++ -static objetos/principal.o objetos/contagem.o objetos/data.o objetos/registro_tecla.o "${comuns[@]}" -o bissextos
+# The programs, linked statically (the initramfs has no C++ runtime), built
+# by the project's own CMake, from its own list of sources.
+cmake -S "$raiz_do_projeto" -B programas -DCMAKE_BUILD_TYPE=Release -DBISSEXTOS_TESTS=OFF \
+      -DBISSEXTOS_ESTATICO=ON >/dev/null &&
+    cmake --build programas -j --target bissextos teclas >/dev/null || { echo "the programs did not build"; exit 1; }
+cp programas/bissextos programas/teclas .
 g++ -std=c++20 -O2 -static "$aqui/bytes_crus.cpp" -o bytes_crus
 
 # KVM where it boots this kernel: a kernel under a working KVM writes its
