@@ -185,7 +185,6 @@ registro_tecla registro_de(const KEY_EVENT_RECORD& e)
     r.descida = e.bKeyDown != 0;
     r.repeticoes = e.wRepeatCount;
     r.tecla_virtual = e.wVirtualKeyCode;
-    r.codigo_varredura = e.wVirtualScanCode;
     r.unidade = char16_t(e.uChar.UnicodeChar);
     r.estado = e.dwControlKeyState;
     return r;

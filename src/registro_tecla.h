@@ -11,7 +11,6 @@ struct registro_tecla {
     bool descida = true;                  // pressed (false: released)
     int repeticoes = 1;                   // the repeat count
     std::uint16_t tecla_virtual = 0;      // the virtual-key code
-    std::uint16_t codigo_varredura = 0;   // the scan code
     char16_t unidade = 0;                 // the character, as one UTF-16 unit; 0 when none
     std::uint32_t estado = 0;             // the control-key state
 };

@@ -41,7 +41,8 @@ TEST(valida_data, tabela)
         {{31, 7, 2024}, true}, {{31, 8, 2024}, true}, {{31, 10, 2024}, true},
         {{31, 12, 2024}, true},
         {{0, 1, 2000}, false}, {{32, 1, 2000}, false}, {{1, 0, 2000}, false},
-        {{1, 13, 2000}, false}, {{1, 1, 0}, false}, {{1, 1, 1}, true},
+        {{1, 13, 2000}, false}, {{1, 1, 0}, false}, {{29, 2, 0}, false}, {{31, 12, 0}, false},
+        {{1, 1, 1}, true},
         {{31, 12, 9999}, true}, {{1, 1, 99999}, true},
         {{-5, 3, 2024}, false}, {{5, -3, 2024}, false}, {{5, 3, -2024}, false},
         {{-1, -1, -1}, false}, {{99, 99, 9999}, false}, {{0, 0, 0}, false},
@@ -50,11 +51,13 @@ TEST(valida_data, tabela)
         EXPECT_EQ(valida_data(c.dt), c.esperado) << c.dt.dia << '/' << c.dt.mes << '/' << c.dt.ano;
 }
 
+// The rows run in order, a leap year's 1 March right before a common
+// year's: a February made 29 days long that stayed so would show.
 TEST(dias_no_ano, tabela)
 {
     const struct { tipodata dt; int esperado; } casos[] = {
         {{1, 1, 2023}, 1}, {{31, 12, 2023}, 365}, {{31, 12, 2024}, 366},
-        {{1, 3, 2023}, 60}, {{1, 3, 2024}, 61}, {{29, 2, 2024}, 60},
+        {{1, 3, 2024}, 61}, {{1, 3, 2023}, 60}, {{29, 2, 2024}, 60},
         {{31, 12, 1900}, 365}, {{31, 12, 2000}, 366},
         // months the table does not have: nothing before January, the whole
         // year after December, and never a read past the table
@@ -63,13 +66,6 @@ TEST(dias_no_ano, tabela)
     };
     for (auto c : casos)
         EXPECT_EQ(dias_no_ano(c.dt), c.esperado) << c.dt.dia << '/' << c.dt.mes << '/' << c.dt.ano;
-}
-
-TEST(dias_no_ano, fevereiro_de_um_ano_nao_passa_ao_seguinte)
-{
-    EXPECT_EQ(dias_no_ano({1, 3, 2024}), 61);
-    EXPECT_EQ(dias_no_ano({1, 3, 2023}), 60);
-    EXPECT_EQ(dias_no_ano({1, 3, 2024}), 61);
 }
 
 TEST(compara_data, tabela)
@@ -138,8 +134,6 @@ TEST(calendario, igual_ao_do_chrono_de_1_a_9999)
             return;
         }
     }
-    for (int mes = 1; mes <= 12; ++mes)
-        EXPECT_FALSE(valida_data({1, mes, 0}));
 }
 
 } // namespace

@@ -40,30 +40,26 @@ std::string responde(estado_modos& e, const std::string& bytes, long long agora 
 
 modos_em_vigor para_o_decodificador(const estado_modos& e) { return modos_do_decodificador(e, 0, 0); }
 
-TEST(modos_teclado, termos_a_que_se_pede)
+// Which terminals are asked, and which are the Linux console, by TERM: the
+// decoder is told of the console, and nothing is asked where no request can
+// be written.
+TEST(modos_teclado, o_que_o_termo_diz)
 {
-    const struct { const char* termo; bool pede; } casos[] = {
-        {nullptr, false}, {"", false}, {"dumb", false}, {"linux", false}, {"linux-16color", false},
-        {"linux-m1b", false}, {"xterm", true}, {"xterm-256color", true}, {"xterm-kitty", true},
-        {"screen", true}, {"tmux-256color", true}, {"st-256color", true}, {"linuxx", true}, {"vt100", true},
-    };
-    for (const auto& c : casos) EXPECT_EQ(termo_pede_modos(c.termo), c.pede) << (c.termo ? c.termo : "(unset)");
-}
-
-// The Linux console is told by TERM, and the decoder is told of it.
-TEST(modos_teclado, console_linux_pelo_termo)
-{
-    const struct { const char* termo; bool console_linux, pede; } casos[] = {
-        {nullptr, false, false}, {"", false, false}, {"linux", true, false}, {"linux-16color", true, false},
-        {"linuxx", false, true}, {"xterm", false, true}, {"dumb", false, false},
+    const struct { const char* termo; bool pede, console_linux; } casos[] = {
+        {nullptr, false, false}, {"", false, false}, {"dumb", false, false},
+        {"linux", false, true}, {"linux-16color", false, true}, {"linux-m1b", false, true},
+        {"xterm", true, false}, {"xterm-256color", true, false}, {"xterm-kitty", true, false},
+        {"screen", true, false}, {"tmux-256color", true, false}, {"st-256color", true, false},
+        {"linuxx", true, false}, {"vt100", true, false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.termo ? c.termo : "(unset)");
+        EXPECT_EQ(termo_pede_modos(c.termo), c.pede);
+        EXPECT_EQ(termo_console_linux(c.termo), c.console_linux);
         estado_modos e;
         modos_do_termo(e, c.termo, true);
-        EXPECT_EQ(termo_console_linux(c.termo), c.console_linux);
-        EXPECT_EQ(modos_do_decodificador(e, 0, 0).console_linux, c.console_linux);
         EXPECT_EQ(e.pede, c.pede);
+        EXPECT_EQ(modos_do_decodificador(e, 0, 0).console_linux, c.console_linux);
         modos_do_termo(e, c.termo, false);
         EXPECT_FALSE(e.pede) << "no requests can be written";
     }

@@ -357,7 +357,6 @@ TEST(console_windows, cem_mil_registros_exatos)
                 rt.descida = r.Event.KeyEvent.bKeyDown != 0;
                 rt.repeticoes = r.Event.KeyEvent.wRepeatCount;
                 rt.tecla_virtual = r.Event.KeyEvent.wVirtualKeyCode;
-                rt.codigo_varredura = r.Event.KeyEvent.wVirtualScanCode;
                 rt.unidade = char16_t(r.Event.KeyEvent.uChar.UnicodeChar);
                 rt.estado = r.Event.KeyEvent.dwControlKeyState;
                 const traducao_registro t = traduz_registro(rt, alta);
