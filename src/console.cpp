@@ -33,3 +33,7 @@ void solta_modo_tecla()
 {
     if (retencoes > 0 && --retencoes == 0) plataforma::sai_modo_tecla();
 }
+
+void inspeciona_teclas() { plataforma::inspeciona(); }
+origem_da_tecla origem_da_ultima_tecla() { return plataforma::origem(); }
+std::vector<std::string> descreve_o_console() { return plataforma::descreve(); }

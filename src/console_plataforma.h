@@ -3,6 +3,8 @@
 // key mode, taken and put back, and the keys. Internal to the console module.
 #pragma once
 
+#include "console.h"
+
 namespace plataforma {
 
 // A code that is already here (the second code of a two-code key, a key
@@ -15,5 +17,9 @@ bool entra_modo_tecla();
 void sai_modo_tecla();
 // Waits for the next key and gives its first code, or -1.
 int proxima_tecla();
+// The key inspector's (console.h).
+void inspeciona();
+origem_da_tecla origem();
+std::vector<std::string> descreve();
 
 } // namespace plataforma

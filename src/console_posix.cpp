@@ -21,6 +21,7 @@
 // arrives among the keys, and on every way back.
 #include "console_plataforma.h"
 #include "fila_bytes.h"
+#include "inspecao.h"
 #include "mapa_console_linux.h"
 #include "modo_tecla_posix.h"
 #include "modos_teclado.h"
@@ -28,6 +29,7 @@
 #include "sinais_posix.h"
 #include "teclas.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -63,6 +65,15 @@ struct estado_terminal {
 };
 
 estado_terminal terminal;
+
+// For the key inspector: the key last decoded, where it came from, and what
+// was passed over before it. Kept by the main flow only, never by a handler.
+struct estado_inspecao {
+    bool ligada = false;
+    origem_da_tecla ultima;
+    std::vector<passado_por_cima> passados;
+};
+estado_inspecao inspecao;
 
 bool em_primeiro_plano() { return tcgetpgrp(terminal.fd) == getpgrp(); }
 
@@ -188,6 +199,38 @@ void trata_resposta(const leitura_tecla& r, const unsigned char* bytes, bool tom
     escreve_modos(modos_na_resposta(terminal.modos, lida, toma && terminal.em_modo_tecla, agora_ms()));
 }
 
+// The front of the bytes decoded, `ms` after its first byte came.
+leitura_tecla decodifica_a_frente(const modos_em_vigor& modos, int ms)
+{
+    return decodifica_tecla(terminal.fila.buf + terminal.fila.ini, terminal.fila.fim - terminal.fila.ini, ms,
+                            terminal.apagar, terminal.pendente, modos, fila_juntos(terminal.fila, 0, espera_escape_ms));
+}
+
+// A decision taken: its bytes go, an answer is told to the modes, and the
+// inspector (when on) keeps what it was.
+void toma_a_decisao(const leitura_tecla& r)
+{
+    terminal.pendente = r.pendente;
+    const unsigned char* bytes = terminal.fila.buf + terminal.fila.ini;
+    if (r.resposta != resposta_terminal::nenhuma) trata_resposta(r, bytes, true);
+    if (inspecao.ligada) {
+        const std::string lidos(reinterpret_cast<const char*>(bytes), std::min<std::size_t>(r.consumidos, 256));
+        if (r.tipo == tipo_leitura::nada) {
+            if (inspecao.passados.size() < 64)
+                inspecao.passados.push_back({lidos, r.consumidos, r.resposta != resposta_terminal::nenhuma});
+        } else {
+            inspecao.ultima = {};
+            inspecao.ultima.quantos = r.quantos;
+            inspecao.ultima.codigos[0] = r.codigos[0];
+            inspecao.ultima.codigos[1] = r.codigos[1];
+            inspecao.ultima.bytes = lidos;
+            inspecao.ultima.antes.swap(inspecao.passados);
+            inspecao.passados.clear();
+        }
+    }
+    fila_consome(terminal.fila, r.consumidos);
+}
+
 // Before the line mode comes back, whose echo would put them on the screen
 // and into the shell's next line: the answers owed are awaited, until a
 // second after the last query went out, and taken out of the bytes. Keys
@@ -243,12 +286,7 @@ int le_tecla()
         const long long agora = agora_ms();
         const int esperado = fila_esperado_ms(terminal.fila, agora);
         const modos_em_vigor modos = modos_do_decodificador(terminal.modos, agora, esperado);
-        auto decodifica = [&](int ms) {
-            return decodifica_tecla(terminal.fila.buf + terminal.fila.ini, terminal.fila.fim - terminal.fila.ini, ms,
-                                    terminal.apagar, terminal.pendente, modos,
-                                    fila_juntos(terminal.fila, 0, espera_escape_ms));
-        };
-        leitura_tecla r = decodifica(0);
+        leitura_tecla r = decodifica_a_frente(modos, 0);
         if (r.tipo == tipo_leitura::falta && r.espera_ms >= 0) {
             if (esperado < r.espera_ms) {
                 toma_se_em_primeiro_plano();
@@ -267,13 +305,11 @@ int le_tecla()
                 if (!le_mais()) return -1;
                 continue;
             }
-            r = decodifica(esperado);
+            r = decodifica_a_frente(modos, esperado);
         }
         terminal.pendente = r.pendente;
         if (r.tipo != tipo_leitura::falta) {
-            const unsigned char* bytes = terminal.fila.buf + terminal.fila.ini;
-            if (r.resposta != resposta_terminal::nenhuma) trata_resposta(r, bytes, true);
-            fila_consome(terminal.fila, r.consumidos);
+            toma_a_decisao(r);
             if (r.tipo == tipo_leitura::nada) continue;
             if (r.quantos == 2) terminal.segundo = r.codigos[1];
             return r.codigos[0];
@@ -282,6 +318,29 @@ int le_tecla()
         toma_se_em_primeiro_plano();
         consulta_antes_de_esperar();
         if (!le_mais()) return -1;
+    }
+}
+
+// For the inspector: the queries asked, if nothing waits, and the answers
+// taken as they come, until none is owed or their wait is over. What is
+// no answer stops the wait where it stands: a key stays for getch.
+void espera_os_modos()
+{
+    if (!terminal.em_modo_tecla) return;
+    if (terminal.fila.ini == terminal.fila.fim) consulta_antes_de_esperar();
+    for (;;) {
+        const long long agora = agora_ms();
+        const int resta = modos_espera_restante_ms(terminal.modos, agora);
+        if (resta <= 0) return;
+        const leitura_tecla r = decodifica_a_frente(modos_do_decodificador(terminal.modos, agora, 0), 0);
+        if (r.tipo == tipo_leitura::tecla) return;
+        if (r.tipo == tipo_leitura::nada) {
+            toma_a_decisao(r);
+            continue;
+        }
+        const int k = espera_bytes(resta);
+        if (k < 0 && errno != EINTR) return;
+        if (k > 0 && !le_mais()) return;
     }
 }
 
@@ -336,6 +395,15 @@ bool codigo_pronto(int& c)
 }
 
 bool legivel() { return terminal.fd >= 0 && !terminal.fechado; }
+
+void inspeciona() { inspecao.ligada = true; }
+origem_da_tecla origem() { return inspecao.ultima; }
+
+std::vector<std::string> descreve()
+{
+    espera_os_modos();
+    return descreve_terminal({std::getenv("TERM"), terminal.modos.mapa_do_console != nullptr, &terminal.modos});
+}
 bool entra_modo_tecla() { return ::comeca_modo_tecla(); }
 void sai_modo_tecla() { ::termina_modo_tecla(); }
 int proxima_tecla() { return ::le_tecla(); }

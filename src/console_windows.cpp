@@ -33,6 +33,7 @@
 // the key mode is held (the mode is the whole console's): before each wait
 // for a record the key mode is set again.
 #include "console_plataforma.h"
+#include "inspecao.h"
 #include "registro_tecla.h"
 
 #include <algorithm>
@@ -65,6 +66,11 @@ struct estado_console {
     void (*abortar_anterior)(int) = SIG_DFL;                 // SIGABRT's handler before ours
     std::vector<int> fila;                  // codes read and not yet handed over
     std::size_t proximo = 0;
+    // For the key inspector, when on: where each key of the queue came
+    // from, beside its first code, and the key last handed over.
+    bool inspecao = false;
+    std::vector<origem_da_tecla> origens;
+    origem_da_tecla ultima;
     char16_t alta_pendente = 0;             // half of a surrogate pair
     bool fechado = false;                   // a read failed: no more keys
 };
@@ -190,26 +196,43 @@ registro_tecla registro_de(const KEY_EVENT_RECORD& e)
     return r;
 }
 
-// The codes of a translated record, after those still to hand over.
-void enfileira(const traducao_registro& t)
+// The codes of a translated record, after those still to hand over; the
+// inspector keeps where each key came from beside its first code.
+void enfileira(const traducao_registro& t, const origem_da_tecla& de_onde = {})
 {
     if (console.proximo == console.fila.size()) {
         console.fila.clear();
+        console.origens.clear();
         console.proximo = 0;
     }
-    for (int vez = 0; vez < t.vezes; ++vez) console.fila.insert(console.fila.end(), t.codigos, t.codigos + t.quantos);
+    for (int vez = 0; vez < t.vezes; ++vez) {
+        console.fila.insert(console.fila.end(), t.codigos, t.codigos + t.quantos);
+        if (!console.inspecao) continue;
+        origem_da_tecla o = de_onde;
+        o.quantos = t.quantos;
+        o.codigos[0] = t.codigos[0];
+        o.codigos[1] = t.codigos[1];
+        console.origens.push_back(o);
+        if (t.quantos == 2) console.origens.push_back({});
+    }
 }
 
 // The codes of a record taken from the queue: a key's, or a mark's 3.
 void enfileira_registro(const INPUT_RECORD& r)
 {
+    origem_da_tecla de_onde;
     if (e_marca(r)) {
         const traducao_registro tres{1, {3, 0}, 1, console.alta_pendente};
-        enfileira(tres);
+        de_onde.de_evento = true;
+        enfileira(tres, de_onde);
     } else if (r.EventType == KEY_EVENT) {
-        const traducao_registro t = traduz_registro(registro_de(r.Event.KeyEvent), console.alta_pendente);
+        const KEY_EVENT_RECORD& k = r.Event.KeyEvent;
+        const traducao_registro t = traduz_registro(registro_de(k), console.alta_pendente);
         console.alta_pendente = t.alta_pendente;
-        enfileira(t);
+        de_onde.de_registro = true;
+        de_onde.registro = {k.bKeyDown != 0, k.wRepeatCount, k.wVirtualKeyCode, k.wVirtualScanCode,
+                            char16_t(k.uChar.UnicodeChar), k.dwControlKeyState};
+        enfileira(t, de_onde);
     }
 }
 
@@ -276,6 +299,8 @@ bool espera_registro()
 bool codigo_pronto(int& c)
 {
     if (console.proximo < console.fila.size()) {
+        if (console.inspecao && console.proximo < console.origens.size() && console.origens[console.proximo].quantos > 0)
+            console.ultima = console.origens[console.proximo];
         c = console.fila[console.proximo++];
         return true;
     }
@@ -283,6 +308,10 @@ bool codigo_pronto(int& c)
     if (console.tres_guardados == 0) return false;
     --console.tres_guardados;
     c = 3;
+    console.ultima = {};
+    console.ultima.quantos = 1;
+    console.ultima.codigos[0] = 3;
+    console.ultima.de_evento = true;
     return true;
 }
 
@@ -333,6 +362,16 @@ namespace plataforma {
 bool codigo_pronto(int& c) { return ::codigo_pronto(c); }
 
 bool legivel() { return console.entrada != INVALID_HANDLE_VALUE && !console.fechado; }
+
+void inspeciona() { console.inspecao = true; }
+origem_da_tecla origem() { return console.ultima; }
+
+std::vector<std::string> descreve()
+{
+    travado t;
+    if (!console.em_modo_tecla) return {"console do Windows: fora do modo de teclas"};
+    return descreve_console_windows(console.salvo, console.tecla);
+}
 bool entra_modo_tecla() { return ::comeca_modo_tecla(); }
 void sai_modo_tecla() { ::termina_modo_tecla(); }
 int proxima_tecla() { return ::le_tecla(); }

@@ -1,31 +1,135 @@
-// teclas: shows the codes the key reader returns for each key pressed, one
-// per line, in decimal. Ctrl+C (code 3) ends it, once shown.
+// teclas: the key inspector. For each key pressed, one line: the codes the
+// date field gets, the key's name, and what made it (the bytes the
+// terminal sent, or the Windows console's record). Before the first key, how
+// the terminal stands (TERM, the keyboard modes in force). Bytes the reader
+// passed over (a terminal's answer, a report) get a line of their own.
+// Ctrl+C (code 3) ends it, once shown.
+//
+// teclas -c (--codigos) shows only the codes, one per line, in decimal: the
+// form scripts read.
 #include "console.h"
+#include "inspecao.h"
 #include "saida.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <string>
 
-int main()
+namespace {
+
+const char* const nome = "teclas";
+
+void uso()
 {
-    std::ios::sync_with_stdio(false);
-    if (saida_e_terminal()) std::cout << std::unitbuf;
+    std::cerr << "uso: teclas [-c | --codigos]\n"
+                 "  mostra, para cada tecla, os codigos que o campo da data recebe, o nome da tecla\n"
+                 "  e os bytes (ou o registro do console) que a fizeram; -c mostra so os codigos,\n"
+                 "  um por linha. Ctrl+C termina.\n";
+}
 
+// `s` and blanks up to `largura` characters (a UTF-8 character is one),
+// and the gap to the next column.
+std::string preenchido(std::string s, std::size_t largura)
+{
+    std::size_t caracteres = 0;
+    for (unsigned char c : s)
+        if ((c & 0xc0) != 0x80) ++caracteres;
+    if (caracteres < largura) s.append(largura - caracteres, ' ');
+    return s + "  ";
+}
+
+// The line of a key: its codes, its name, what made it.
+void mostra_tecla(const origem_da_tecla& o)
+{
+    for (const passado_por_cima& p : o.antes) {
+        const auto* b = reinterpret_cast<const unsigned char*>(p.bytes.data());
+        std::cout << "        (passado por cima, " << (p.resposta ? "resposta do terminal" : "nao e tecla") << ": "
+                  << mostra_bytes(b, p.bytes.size()) << (p.tamanho > p.bytes.size() ? " ..." : "")
+                  << (p.tamanho > 64 ? " (" + std::to_string(p.tamanho) + " bytes)" : "") << ")\n";
+    }
+    std::string codigos = std::to_string(o.codigos[0]);
+    if (o.quantos == 2) codigos += " " + std::to_string(o.codigos[1]);
+    std::string de_onde;
+    if (o.de_registro) de_onde = mostra_registro(o.registro);
+    else if (o.de_evento) de_onde = "evento Ctrl+C do console";
+    else de_onde = mostra_bytes(reinterpret_cast<const unsigned char*>(o.bytes.data()), o.bytes.size());
+    std::cout << preenchido(codigos, 8) << preenchido(nome_da_tecla(o.quantos, o.codigos), 22) << de_onde << '\n';
+}
+
+int so_os_codigos()
+{
     modo_tecla_retido modo;
     int anterior = -1;
     for (;;) {
-        int tecla = getch();
+        const int tecla = getch();
         std::cout << tecla << '\n';
-        confere_escrita("teclas");
+        confere_escrita(nome);
         if (tecla == -1) {
             std::cerr << "teclas: o teclado do terminal nao pode ser lido\n";
             return EXIT_FAILURE;
         }
         // A 3 right after a 0 is the second code of Ctrl+2, not Ctrl+C.
         if (tecla == 3 && anterior != 0) {
-            descarrega_escrita("teclas");
+            descarrega_escrita(nome);
             return 0;
         }
         anterior = tecla;
     }
+}
+
+int inspeciona()
+{
+    inspeciona_teclas();
+    modo_tecla_retido modo;
+    if (!modo.retido) {
+        std::cout << "-1\n";
+        confere_escrita(nome);
+        std::cerr << "teclas: o teclado do terminal nao pode ser lido\n";
+        return EXIT_FAILURE;
+    }
+    for (const std::string& linha : descreve_o_console()) std::cout << linha << '\n';
+    std::cout << "Aperte as teclas; Ctrl+C termina. Em cada linha: os codigos, a tecla, o que a fez.\n";
+    confere_escrita(nome);
+    for (;;) {
+        origem_da_tecla o;
+        const int tecla = getch();
+        if (tecla == -1) {
+            std::cout << "-1\n";
+            confere_escrita(nome);
+            std::cerr << "teclas: o teclado do terminal nao pode ser lido\n";
+            return EXIT_FAILURE;
+        }
+        o = origem_da_ultima_tecla();
+        if (tecla == 0) {
+            const int segundo = getch();
+            o.quantos = 2;
+            o.codigos[0] = 0;
+            o.codigos[1] = segundo;
+        } else {
+            o.quantos = 1;
+            o.codigos[0] = tecla;
+        }
+        mostra_tecla(o);
+        confere_escrita(nome);
+        if (o.quantos == 1 && tecla == 3) {
+            descarrega_escrita(nome);
+            return 0;
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::ios::sync_with_stdio(false);
+    if (saida_e_terminal()) std::cout << std::unitbuf;
+    if (argc == 2 && (std::strcmp(argv[1], "-c") == 0 || std::strcmp(argv[1], "--codigos") == 0))
+        return so_os_codigos();
+    if (argc > 1) {
+        uso();
+        return 2;
+    }
+    return inspeciona();
 }

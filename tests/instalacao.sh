@@ -16,7 +16,7 @@ for nome in bissextos teclas; do
     [ -f "$pagina" ] || { echo "missing share/man/man1/$nome.1"; exit 1; }
     texto=$(MANWIDTH=80 man -l "$pagina" 2>&1) || { echo "man -l $nome.1 failed: $texto"; exit 1; }
     texto=$(printf '%s\n' "$texto" | tr -s ' \n' '  ')  # one line: phrases may wrap
-    for trecho in "conta quantas datas caem em ano bissexto" "mostra, uma por linha" "erro de escrita"; do
+    for trecho in "conta quantas datas caem em ano bissexto" "mostra, para cada tecla apertada" "erro de escrita"; do
         printf '%s\n' "$texto" | grep -q "$trecho" || { echo "$nome.1 lacks: $trecho"; exit 1; }
     done
     # and man finds it by the program's name

@@ -15,6 +15,14 @@
 
 namespace {
 
+// teclas -c on a terminal with this TERM: the codes only, one a line.
+opcoes_terminal so_codigos(const char* termo)
+{
+    opcoes_terminal o = com_termo(termo);
+    o.argumentos = {"-c"};
+    return o;
+}
+
 // The codes teclas showed, one a line, with the requests taken out.
 std::string codigos_mostrados(const terminal_teste& t)
 {
@@ -53,7 +61,7 @@ class escape_e_tecla : public testing::TestWithParam<terminal_devendo> {};
 TEST_P(escape_e_tecla, enquanto_respostas_devidas)
 {
     const terminal_devendo& d = GetParam();
-    terminal_teste t = inicia_terminal(TECLAS, com_termo("xterm-256color"));
+    terminal_teste t = inicia_terminal(TECLAS, so_codigos("xterm-256color"));
     terminal_lento lento{t, d.resposta, d.atraso_ms};
     lento.responde_marcas = d.responde_marcas;
     ASSERT_TRUE(lento.espera(consultas, 10000));
@@ -99,7 +107,7 @@ TEST(bordas, escape_logo_antes_de_uma_resposta_de_8_bits)
         for (std::size_t p; (p = resposta.find("\x1b[")) != std::string::npos;) resposta.replace(p, 2, csi);
         for (int antes_ms : {150, 195}) {
             SCOPED_TRACE((csi.size() == 1 ? "0x9B at " : "U+009B at ") + std::to_string(antes_ms));
-            terminal_teste t = inicia_terminal(TECLAS, com_termo("xterm-256color"));
+            terminal_teste t = inicia_terminal(TECLAS, so_codigos("xterm-256color"));
             terminal_lento lento{t, resposta, 200};
             ASSERT_TRUE(lento.espera(consultas, 10000));
             lento.anda(antes_ms);

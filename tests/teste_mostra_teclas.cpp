@@ -1,14 +1,25 @@
 // The key inspector, and a getch called with no hold around it.
+#include "respostas_terminal.h"
 #include "terminal.h"
+#include "terminal_lento.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
+// teclas -c: the codes only, one a line, as scripts read them.
+opcoes_terminal so_codigos(opcoes_terminal o = {})
+{
+    o.argumentos = {"-c"};
+    return o;
+}
+
 TEST(teclas, mostra_um_codigo_por_linha_e_acaba_no_ctrl_c)
 {
-    terminal_teste t = inicia_terminal(TECLAS);
+    terminal_teste t = inicia_terminal(TECLAS, so_codigos());
     ASSERT_TRUE(espera_modo(t, false));
     // typed ahead in one write: shown by the program, never echoed by the terminal
     ASSERT_TRUE(digita(t, std::string("a\x1b[A\x1b" "b\x7f\x08\r") + '\0' + "\x1b[15;5~\xc3\xa7\x1b[1;5Pz\x03" "q"));
@@ -29,7 +40,7 @@ TEST(teclas, shift_com_f_no_console_linux)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.termo);
-        opcoes_terminal o;
+        opcoes_terminal o = so_codigos();
         o.ambiente.push_back(c.termo);
         terminal_teste t = inicia_terminal(TECLAS, o);
         ASSERT_TRUE(espera_modo(t, false));
@@ -38,6 +49,119 @@ TEST(teclas, shift_com_f_no_console_linux)
         EXPECT_EQ(t.saida, c.codigos);
         encerra(t);
     }
+}
+
+// The line teclas shows for each key, in its own form: the codes, the
+// key's name, the bytes that made it.
+std::string linha(const std::string& codigos, const std::string& nome, const std::string& bytes)
+{
+    std::string l = codigos;
+    l.resize(8, ' ');
+    std::string n = nome;
+    std::size_t caracteres = 0;
+    for (unsigned char c : n)
+        if ((c & 0xc0) != 0x80) ++caracteres;
+    if (caracteres < 22) n.append(22 - caracteres, ' ');
+    return l + "  " + n + "  " + bytes + "\r\n";
+}
+
+const std::string convite = "Aperte as teclas; Ctrl+C termina.";
+
+// Each key a line of its own, typed one at a time or pasted in one go:
+// its codes, its name, and exactly its own bytes; a sequence that never
+// ended is given back, each key with the bytes it took; a terminal's
+// answer is passed over on a line of its own, never as a key.
+TEST(teclas, cada_tecla_com_o_nome_e_os_bytes)
+{
+    terminal_teste t = inicia_terminal(TECLAS);
+    ASSERT_TRUE(espera_texto(t, convite));
+    ASSERT_TRUE(espera_modo(t, false));
+    const std::size_t marca = t.saida.size();
+    const struct { std::string bytes; std::string linhas; } casos[] = {
+        {"\x1b[A", linha("0 72", "Up", "ESC [ A")},
+        {"\x1b[1;2P", linha("0 84", "Shift+F1", "ESC [ 1 ; 2 P")},
+        {"\x1b" "a", linha("0 30", "Alt+A", "ESC a")},
+        {"\x08", linha("8", "Backspace / Ctrl+H", "^H")},
+        {"\x7f", linha("8", "Backspace / Ctrl+H", "DEL")},
+        {"\xc3\xa7", linha("231", "\xc3\xa7", "c3 a7")},
+        {"\x1b[25~", linha("0 86", "Shift+F3", "ESC [ 25 ~")},
+        {"ab\x1b[A", linha("97", "a", "a") + linha("98", "b", "b") + linha("0 72", "Up", "ESC [ A")},
+        {"\x1b[?64;1;2c" "z", "        (passado por cima, resposta do terminal: ESC [ ? 64 ; 1 ; 2 c)\r\n" +
+                                  linha("122", "z", "z")},
+    };
+    std::string esperado;
+    for (const auto& c : casos) {
+        ASSERT_TRUE(digita(t, c.bytes));
+        esperado += c.linhas;
+        ASSERT_TRUE(espera_texto(t, esperado, 5000, marca));
+    }
+    ASSERT_TRUE(digita(t, "\x1b[1"));  // never ended: Alt+[, then the 1
+    esperado += linha("0 26", "Alt+[", "ESC [") + linha("49", "1", "1");
+    ASSERT_TRUE(espera_texto(t, esperado, 5000, marca));
+    ASSERT_TRUE(digita(t, "\x03"));
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_EQ(t.saida.substr(marca), esperado + linha("3", "Ctrl+C", "^C"));
+    EXPECT_EQ(codigo_de_saida(t), 0);
+    encerra(t);
+}
+
+// Before the first key, how the terminal stands once it has answered: the
+// modes in force as the terminal played told them, or that it answered
+// none; and a key in kitty's own form, under kitty's protocol.
+TEST(teclas, o_cabecalho_diz_os_modos_em_vigor)
+{
+    const struct { const char* termo; std::string resposta; std::vector<std::string> diz; } casos[] = {
+        {"xterm-256color", resposta_xterm,
+         {"TERM: xterm-256color", "modifyOtherKeys: nivel 2, em vigor (o do terminal era 0)",
+          "1036 (Alt manda ESC): ligado (estava desligado)"}},
+        {"xterm-kitty", resposta_kitty,
+         {"TERM: xterm-kitty", "protocolo de teclado do kitty: flags 1 empilhadas, em vigor",
+          "1036 (Alt manda ESC): o terminal nao disse; deixado como esta"}},
+        {"xterm-256color", "", {"modos do teclado: o terminal nao respondeu a nenhuma consulta; nada mudou"}},
+        {"dumb", "", {"TERM: dumb", "modos do teclado: nada e perguntado a este terminal"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.termo + (" " + escapado(c.resposta)));
+        terminal_teste t = inicia_terminal(TECLAS, com_termo(c.termo));
+        terminal_lento lento{t, c.resposta, 50};
+        ASSERT_TRUE(lento.espera(convite, 5000));
+        const std::string cabecalho = sem_pedidos(t.saida.substr(0, t.saida.find(convite)));
+        for (const std::string& d : c.diz) EXPECT_NE(cabecalho.find(d + "\r\n"), std::string::npos) << cabecalho;
+        if (c.resposta == resposta_kitty) {
+            const std::size_t marca = t.saida.size();
+            ASSERT_TRUE(digita(t, "\x1b[97;3u"));
+            EXPECT_TRUE(lento.espera(linha("0 30", "Alt+A", "ESC [ 97 ; 3 u"), 5000)) << t.saida.substr(marca);
+        }
+        ASSERT_TRUE(digita(t, "\x03"));
+        ASSERT_TRUE(lento.espera_fim_respondendo(5000));
+        lento.modos_como_encontrados();
+        encerra(t);
+    }
+}
+
+// Any argument but -c or --codigos is refused, with the usage on standard
+// error and status 2; --codigos is -c.
+TEST(teclas, argumentos)
+{
+    for (const char* argumento : {"-x", "--ajuda", "c"}) {
+        SCOPED_TRACE(argumento);
+        opcoes_terminal o;
+        o.argumentos = {argumento};
+        o.erros_por_pipe = true;
+        terminal_teste t = inicia_terminal(TECLAS, o);
+        ASSERT_TRUE(espera_fim(t));
+        EXPECT_EQ(codigo_de_saida(t), 2);
+        EXPECT_NE(t.saida_erros.find("uso: teclas [-c | --codigos]"), std::string::npos) << t.saida_erros;
+        encerra(t);
+    }
+    opcoes_terminal o;
+    o.argumentos = {"--codigos"};
+    terminal_teste t = inicia_terminal(TECLAS, o);
+    ASSERT_TRUE(espera_modo(t, false));
+    ASSERT_TRUE(digita(t, "\x1b[Aq\x03"));
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_EQ(t.saida, "0\r\n72\r\n113\r\n3\r\n");
+    encerra(t);
 }
 
 TEST(teclas, sem_terminal_de_controle_mostra_menos_um)

@@ -199,7 +199,9 @@ TEST(respostas_estranhas, sequencias_sem_fim_mostram_os_codigos)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.codigos);
-        terminal_teste t = inicia_terminal(TECLAS, com_termo("dumb"));
+        opcoes_terminal o = com_termo("dumb");
+        o.argumentos = {"-c"};
+        terminal_teste t = inicia_terminal(TECLAS, o);
         ASSERT_TRUE(espera_modo(t, false));
         ASSERT_TRUE(digita(t, c.inicio));
         for (char k : c.depois) {

@@ -291,4 +291,25 @@ TEST(wine, terminal_que_desliga_durante_uma_data)
     EXPECT_NE(t.saida_erros.find("teclado do terminal nao pode ser lido"), std::string::npos) << t.saida_erros;
 }
 
+// teclas.exe, the key inspector: before the first key the console's input
+// mode, then for each key a line with its codes, its name and the record
+// the console made of it (wine builds it from the terminal's bytes).
+TEST(wine, teclas_mostra_o_registro_de_cada_tecla)
+{
+    opcoes_terminal o = sob_wine();
+    o.argumentos = {pasta + "/teclas.exe"};
+    programa_sob_wine p(o);
+    auto& t = p.t;
+    ASSERT_TRUE(espera_na_tela(t, "Aperte as teclas; Ctrl+C termina."));
+    ASSERT_TRUE(espera_modo(t, false, 30000));
+    EXPECT_NE(tela(t.saida).find("console do Windows: modo de entrada 0x"), std::string::npos) << tela(t.saida);
+    ASSERT_TRUE(digita(t, "a"));
+    ASSERT_TRUE(espera_na_tela(t, "97        a                       registro: vk 0x41, scan 0x"));
+    ASSERT_TRUE(digita(t, "\x1b[A"));
+    ASSERT_TRUE(espera_na_tela(t, "0 72      Up                      registro: vk 0x26, scan 0x"));
+    ASSERT_TRUE(digita(t, "\x03"));
+    ASSERT_TRUE(espera_fim(t, 30000));
+    EXPECT_NE(tela(t.saida).find("3         Ctrl+C"), std::string::npos) << tela(t.saida);
+}
+
 } // namespace

@@ -97,7 +97,7 @@ fi
 diz BYTES
 setsid -c sh -c 'exec /bin/bytes_crus < /dev/tty1 > /dev/ttyS0' < /dev/tty1
 diz TECLAS
-TERM=linux setsid -c sh -c 'exec /bin/teclas < /dev/tty1 > /dev/ttyS0 2>&1' < /dev/tty1
+TERM=linux setsid -c sh -c 'exec /bin/teclas -c < /dev/tty1 > /dev/ttyS0 2>&1' < /dev/tty1
 diz DIALOGO
 TERM=linux setsid -c sh -c 'stty -g > /tmp/antes; /bin/bissextos; echo "SAIU $?"
     stty -g > /tmp/depois; cmp -s /tmp/antes /tmp/depois && echo MODO_IGUAL || echo MODO_MUDOU' \

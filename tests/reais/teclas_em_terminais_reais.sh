@@ -213,7 +213,7 @@ printf '\033[?25l'
 printf 'linha de antes\r\n   x'
 cursor
 foto antes
-"$teclas" > "$saida" 2> "$pasta/$terminal.erros"
+"$teclas" -c > "$saida" 2> "$pasta/$terminal.erros"
 cursor
 foto depois
 sleep 2

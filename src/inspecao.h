@@ -1,0 +1,43 @@
+// What the key inspector (teclas) shows of a key, pure: the names of the
+// keys that give a code or a pair of codes, by the same table the key
+// reader uses (teclas_linhas.h), so that the two cannot drift; a
+// terminal's bytes, readably and unambiguously; a Windows key record; and
+// the keyboard modes a terminal was left in.
+#pragma once
+
+#include "console.h"
+#include "modos_teclado.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Every key that gives these codes (`quantos` 1: codigos[0]; 2: 0 and
+// codigos[1]), with its modifiers, e.g. "Up", "Shift+F1", "Alt+A",
+// "Backspace / Ctrl+H"; a key that another one gives with fewer modifiers
+// is left out (Shift+Up gives what Up gives). A character's own code is
+// the character; empty for codes no key gives.
+std::string nome_da_tecla(int quantos, const int* codigos);
+
+// A terminal's bytes, one token each, separated by spaces: ESC, a control
+// byte as ^X (^H, ^@), DEL, a space as SP, the digits of a number together
+// (ESC [ 25 ~, so a reader can tell it from ESC [ 2 SP 5 ~), any other
+// ASCII character as itself, and a byte past ASCII as two hex digits
+// (c3 a7). Past `maximo` bytes, the rest is counted, not shown.
+std::string mostra_bytes(const unsigned char* bytes, std::size_t n, std::size_t maximo = 64);
+
+// A Windows key record (console.h), as the console gave it.
+std::string mostra_registro(const registro_visto& r);
+
+// The keyboard modes of a terminal as the console left them while keys
+// are read: what was asked, what the terminal told, what was set.
+struct descricao_terminal {
+    const char* termo = nullptr;     // TERM, or nullptr
+    bool mapa_lido = false;          // the Linux console's keymap was read
+    const estado_modos* modos = nullptr;
+};
+std::vector<std::string> descreve_terminal(const descricao_terminal& d);
+
+// The Windows console's input mode, as found and as the key mode has it.
+std::vector<std::string> descreve_console_windows(std::uint32_t encontrado, std::uint32_t tecla);
