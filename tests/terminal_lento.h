@@ -5,6 +5,7 @@
 
 #include "pedidos_e_respostas.h"
 #include "terminal.h"
+#include "textos_dialogo.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +15,8 @@
 #include <vector>
 
 using relogio = std::chrono::steady_clock;
+
+inline const std::string prompt_contagem_na_tela = na_tela(texto_contagem);
 
 // It reads every request the program writes, in order, and keeps the modes
 // they set as the terminal it plays would (1036, the modifyOtherKeys level,
@@ -184,6 +187,30 @@ struct terminal_lento {
             anda(int(std::max<long long>(resta.count(), 0)) + 1);
         }
         anda(margem_ms);
+    }
+
+    // bissextos to the first wait for a key: the count typed at its prompt,
+    // and `texto` (the queries, say) on the screen; `antes` gets the
+    // terminal's mode as the program found it.
+    void ate(const std::string& contagem, const std::string& texto, termios& antes)
+    {
+        ASSERT_TRUE(espera(prompt_contagem_na_tela, 10000));
+        antes = modo_do_terminal(t);
+        ASSERT_TRUE(digita(t, contagem + "\r"));
+        ASSERT_TRUE(espera(texto, 10000));
+    }
+
+    // Once the program has ended, nothing of it is left: what the terminal
+    // still owed lands and nothing is echoed, nothing waits for the shell,
+    // the terminal's mode and its keyboard modes are as they were found.
+    void nada_ficou(const termios& antes)
+    {
+        const std::size_t no_fim = t.saida.size();
+        ASSERT_NO_FATAL_FAILURE(entrega_o_que_deve());
+        EXPECT_EQ(t.saida.substr(no_fim), "") << "echoed after the end";
+        EXPECT_EQ(entrada_pendente(t), "") << "left for the shell";
+        EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+        modos_como_encontrados();
     }
 
     // The modes are as the terminal had them before the program ran.

@@ -152,10 +152,8 @@ TEST(bordas, uma_resposta_de_atributos_a_mais)
             terminal_lento lento{t, *resposta, 300};
             if (velha) lento.antes_das_respostas = atributos_xterm;
             else lento.atributos_duas_vezes = true;
-            ASSERT_TRUE(lento.espera(prompt_contagem, 10000));
-            const termios antes = modo_do_terminal(t);
-            ASSERT_TRUE(digita(t, "1\r"));
-            ASSERT_TRUE(lento.espera(consultas, 10000));
+            termios antes;
+            ASSERT_NO_FATAL_FAILURE(lento.ate("1", consultas, antes));
             const std::size_t marca = t.saida.size();
             lento.anda(450);  // the answers in, the level's own answer not yet
             ASSERT_TRUE(digita(t, "1\x08"));
@@ -164,12 +162,7 @@ TEST(bordas, uma_resposta_de_atributos_a_mais)
             ASSERT_TRUE(lento.espera_fim_respondendo(10000));
             EXPECT_EQ(codigo_de_saida(t), 0);
             EXPECT_EQ(sem_pedidos(t.saida.substr(marca)), "1\b \b" + eco("01012000") + relatorio(1, 0));
-            const std::size_t no_fim = t.saida.size();
-            ASSERT_NO_FATAL_FAILURE(lento.entrega_o_que_deve());
-            EXPECT_EQ(t.saida.substr(no_fim), "") << "echoed after the end";
-            EXPECT_EQ(entrada_pendente(t), "") << "left for the shell";
-            EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
-            lento.modos_como_encontrados();
+            ASSERT_NO_FATAL_FAILURE(lento.nada_ficou(antes));
         }
     }
 }
@@ -185,10 +178,8 @@ TEST(bordas, pilha_do_kitty_depois_de_uma_parada_com_o_terminal_parado)
     programa_rodando p(o);
     auto& t = p.t;
     terminal_lento lento{t, resposta_kitty, 0};
-    ASSERT_TRUE(lento.espera(prompt_contagem, 10000));
-    const termios antes = modo_do_terminal(t);
-    ASSERT_TRUE(digita(t, "1\r"));
-    ASSERT_TRUE(lento.espera(empurra_kitty, 10000));
+    termios antes;
+    ASSERT_NO_FATAL_FAILURE(lento.ate("1", empurra_kitty, antes));
     lento.anda(100);
     ASSERT_TRUE(digita(t, "31"));
     ASSERT_TRUE(lento.espera("31/", 5000));
@@ -205,9 +196,7 @@ TEST(bordas, pilha_do_kitty_depois_de_uma_parada_com_o_terminal_parado)
     ASSERT_TRUE(lento.espera_fim_respondendo(10000));
     EXPECT_EQ(codigo_de_saida(t), 0);
     EXPECT_NE(sem_pedidos(t.saida).find("31/12/2024\r\n" + relatorio(1, 0)), std::string::npos);
-    ASSERT_NO_FATAL_FAILURE(lento.entrega_o_que_deve());
-    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
-    lento.modos_como_encontrados();
+    ASSERT_NO_FATAL_FAILURE(lento.nada_ficou(antes));
 }
 
 // The end's wait for answers stopped by SIGSTOP and continued past its
@@ -220,10 +209,8 @@ TEST(bordas, espera_do_fim_retomada_depois_do_seu_prazo)
     programa_rodando p(o);
     auto& t = p.t;
     terminal_lento lento{t, resposta_xterm, 300};
-    ASSERT_TRUE(lento.espera(prompt_contagem, 10000));
-    const termios antes = modo_do_terminal(t);
-    ASSERT_TRUE(digita(t, "1\r"));
-    ASSERT_TRUE(lento.espera(consultas, 10000));
+    termios antes;
+    ASSERT_NO_FATAL_FAILURE(lento.ate("1", consultas, antes));
     ASSERT_TRUE(digita(t, "01012000q"));
     ASSERT_TRUE(lento.espera(relatorio(1, 0), 5000));
     ASSERT_TRUE(espera_entrada_lida(t));
@@ -233,9 +220,7 @@ TEST(bordas, espera_do_fim_retomada_depois_do_seu_prazo)
     kill(t.pid, SIGCONT);
     ASSERT_TRUE(lento.espera_fim_respondendo(10000));
     EXPECT_EQ(codigo_de_saida(t), 0);
-    ASSERT_NO_FATAL_FAILURE(lento.entrega_o_que_deve());
-    EXPECT_EQ(entrada_pendente(t), "") << "left for the shell";
-    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+    ASSERT_NO_FATAL_FAILURE(lento.nada_ficou(antes));
 }
 
 // 1036 is never changed before the terminal has told how it stands: a

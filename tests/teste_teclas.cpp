@@ -35,6 +35,22 @@ std::vector<int> byte_a_byte(const std::string& b, unsigned char apagar = 127)
     return decodifica(b, cortes, apagar);
 }
 
+// The codes of `pecas`, each arriving `intervalo_ms` after the one before.
+std::vector<int> em_pecas(const std::vector<std::string>& pecas, int intervalo_ms, modos_em_vigor modos = {})
+{
+    std::string bytes;
+    std::vector<std::size_t> cortes;
+    std::vector<int> esperas;
+    for (const std::string& p : pecas) {
+        bytes += p;
+        cortes.push_back(bytes.size());
+        esperas.push_back(intervalo_ms);
+    }
+    resultado_alimentacao r = alimenta(bytes, cortes, 127, esperas, modos);
+    EXPECT_EQ(r.falha, "");
+    return r.codigos;
+}
+
 struct linha_tabela {
     const char* nome;
     std::string bytes;
@@ -356,17 +372,7 @@ TEST(sequencias, interrompidas_devolvem_cada_byte)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        std::string bytes;
-        std::vector<std::size_t> cortes;
-        std::vector<int> esperas;
-        for (const std::string& p : c.pecas) {
-            bytes += p;
-            cortes.push_back(bytes.size());
-            esperas.push_back(c.intervalo_ms);
-        }
-        resultado_alimentacao r = alimenta(bytes, cortes, 127, esperas);
-        EXPECT_EQ(r.falha, "");
-        EXPECT_EQ(r.codigos, c.codigos);
+        EXPECT_EQ(em_pecas(c.pecas, c.intervalo_ms), c.codigos);
     }
     EXPECT_EQ(de_uma_vez(E + "P12\x03"), (std::vector<int>{0, 25, '1', '2', 3}));
     EXPECT_EQ(de_uma_vez(E + "]0;titulo" + E + "x"), (std::vector<int>{0, 27, '0', ';', 't', 'i', 't', 'u', 'l', 'o', 0, 45}));
@@ -502,17 +508,7 @@ TEST(esperas, escape_enquanto_respostas_devidas)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        std::string bytes;
-        std::vector<std::size_t> cortes;
-        std::vector<int> esperas;
-        for (const std::string& p : c.pecas) {
-            bytes += p;
-            cortes.push_back(bytes.size());
-            esperas.push_back(c.intervalo_ms);
-        }
-        resultado_alimentacao r = alimenta(bytes, cortes, 127, esperas, devidas);
-        EXPECT_EQ(r.falha, "");
-        EXPECT_EQ(r.codigos, c.codigos);
+        EXPECT_EQ(em_pecas(c.pecas, c.intervalo_ms, devidas), c.codigos);
     }
 }
 

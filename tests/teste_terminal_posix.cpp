@@ -97,10 +97,8 @@ TEST(terminal_posix, saida_parada_no_fim_por_pouco_tempo)
     programa_rodando p(com_termo("xterm-256color"));
     auto& t = p.t;
     terminal_lento lento{t, resposta_xterm, 0};
-    ASSERT_TRUE(lento.espera(prompt_contagem, 10000));
-    const termios antes = modo_do_terminal(t);
-    ASSERT_TRUE(digita(t, "1\r"));
-    ASSERT_TRUE(lento.espera(toma_xterm, 10000));
+    termios antes;
+    ASSERT_NO_FATAL_FAILURE(lento.ate("1", toma_xterm, antes));
     lento.anda(50);
     ASSERT_TRUE(digita(t, "01012000"));
     ASSERT_TRUE(lento.espera(relatorio(1, 0), 5000));
@@ -125,20 +123,14 @@ TEST(terminal_posix, sigcont_na_espera_do_resto_de_um_esc_no_fim)
     programa_rodando p(o);
     auto& t = p.t;
     terminal_lento lento{t, resposta_xterm, 300};
-    ASSERT_TRUE(lento.espera(prompt_contagem, 10000));
-    const termios antes = modo_do_terminal(t);
-    ASSERT_TRUE(digita(t, "0\r"));
-    ASSERT_TRUE(lento.espera(consultas, 10000));
+    termios antes;
+    ASSERT_NO_FATAL_FAILURE(lento.ate("0", consultas, antes));
     ASSERT_TRUE(digita(t, "\x1b["));
     lento.anda(100);
     kill(t.pid, SIGCONT);
     ASSERT_TRUE(lento.espera_fim_respondendo(10000));
     EXPECT_EQ(codigo_de_saida(t), 0);
-    const std::size_t no_fim = t.saida.size();
-    ASSERT_NO_FATAL_FAILURE(lento.entrega_o_que_deve());
-    EXPECT_EQ(t.saida.substr(no_fim), "") << "echoed after the end";
-    EXPECT_EQ(entrada_pendente(t), "") << "left for the shell";
-    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+    ASSERT_NO_FATAL_FAILURE(lento.nada_ficou(antes));
 }
 
 // A terminal that takes one byte a write: every request still arrives
