@@ -248,6 +248,7 @@ TEST(terminal_posix, retencoes_aninhadas)
     encerra(t);
 }
 
+#ifdef REGISTRA_ESCRITAS
 // What each write to standard output held, in order, as the preloaded
 // library recorded it in `arquivo`.
 std::vector<std::string> escritas_em(const std::string& arquivo)
@@ -264,6 +265,8 @@ std::vector<std::string> escritas_em(const std::string& arquivo)
     }
     return v;
 }
+
+#endif
 
 // To a terminal each text of the dialogue is written at once, whole, in a
 // write of its own; to a file the stream keeps its buffer: the prompt, sent
