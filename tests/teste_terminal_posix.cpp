@@ -300,7 +300,20 @@ TEST(saida, cada_escrita_o_que_leva)
             ASSERT_TRUE(espera_fim(t));
             EXPECT_EQ(codigo_de_saida(t), 0);
         }
+        if (num_arquivo) {
+            std::ifstream f(saida, std::ios::binary);
+            const std::string escrito((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(escrito, texto_contagem + texto_data(1) + texto_eco("01012000") + texto_relatorio(1, 0));
+        }
         const std::vector<std::string> escritas = escritas_em(registro);
+        if (escritas.empty()) {
+            // The dialogue was written (the waits above saw it), by calls the
+            // preloaded library cannot see: libc++ writes through the C
+            // library's own stdio, whose calls to write stay inside it.
+            std::remove(registro.c_str());
+            std::remove(saida.c_str());
+            GTEST_SKIP() << "the writes to standard output are not seen with this C++ library";
+        }
         std::vector<std::string> esperadas;
         if (num_arquivo) {
             esperadas = {texto_contagem, texto_data(1) + texto_eco("01012000") + texto_relatorio(1, 0)};
