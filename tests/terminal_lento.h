@@ -213,9 +213,11 @@ struct terminal_lento {
         modos_como_encontrados();
     }
 
-    // The modes are as the terminal had them before the program ran.
-    void modos_como_encontrados() const
+    // The modes are as the terminal had them before the program ran, once
+    // every request the screen received has been read.
+    void modos_como_encontrados()
     {
+        ASSERT_NO_FATAL_FAILURE(le_pedidos());
         EXPECT_EQ(meta, resposta.find(";1$y") != std::string::npos) << "1036";
         EXPECT_EQ(nivel, nivel_informado()) << "modifyOtherKeys";
         EXPECT_TRUE(pilha_kitty.empty()) << "kitty's stack " << pilha_kitty.size() << " deep";

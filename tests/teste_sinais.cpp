@@ -139,6 +139,8 @@ TEST_P(paradas, devolvem_e_retomam_o_terminal)
     if (c.sinal != SIGSTOP) {
         EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
         if (!mudanca.empty()) {
+            // written before the stop; the stop's report may come first
+            EXPECT_TRUE(espera_texto(t, "31/" + devolve_de(c.termo), 5000));
             EXPECT_EQ(depois_de(t, "31/"), devolve_de(c.termo));
         }
     }

@@ -234,7 +234,6 @@ TEST(terminal_posix, sigterm_depois_de_um_getch_fora_de_retencao)
 TEST(terminal_posix, retencoes_aninhadas)
 {
     terminal_teste t = inicia_terminal(RETENCOES_ANINHADAS);
-    const termios antes = modo_do_terminal(t);
     ASSERT_TRUE(espera_texto(t, "dois\r\n"));
     EXPECT_TRUE(espera_modo(t, false, 0));
     ASSERT_TRUE(digita(t, "\n"));
@@ -242,7 +241,10 @@ TEST(terminal_posix, retencoes_aninhadas)
     EXPECT_TRUE(espera_modo(t, false, 0)) << "given back with a hold still on";
     ASSERT_TRUE(digita(t, "\n"));
     ASSERT_TRUE(espera_texto(t, "zero\r\n"));
-    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t))) << "not given back by the last hold";
+    // the line mode the terminal began in (read here, not at the start: the
+    // program may have taken the key mode before the test could look)
+    const tcflag_t linha = modo_do_terminal(t).c_lflag;
+    EXPECT_EQ(linha & (ICANON | ECHO | ISIG), tcflag_t(ICANON | ECHO | ISIG)) << "not given back by the last hold";
     ASSERT_TRUE(digita(t, "\r"));
     ASSERT_TRUE(espera_fim(t));
     encerra(t);
