@@ -497,6 +497,15 @@ bool modos_iguais(const termios& a, const termios& b)
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+void desliga(terminal_teste& t)
+{
+    for (int* fd : {&t.escravo, &t.mestre})
+        if (*fd >= 0) {
+            close(*fd);
+            *fd = -1;
+        }
+}
+
 void encerra(terminal_teste& t)
 {
     colhe(t);

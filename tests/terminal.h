@@ -126,6 +126,9 @@ termios modo_do_terminal(const terminal_teste& t);
 std::string entrada_pendente(terminal_teste& t);
 bool modos_iguais(const termios& a, const termios& b);
 
+// The terminal hangs up: both of the test's sides of it closed.
+void desliga(terminal_teste& t);
+
 // Kills the program if it still runs and closes everything.
 void encerra(terminal_teste& t);
 

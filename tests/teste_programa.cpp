@@ -338,10 +338,7 @@ TEST(terminal, terminal_que_desliga_durante_uma_data)
     programa_rodando p(o);
     auto& t = p.t;
     ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "1"));
-    close(t.escravo);
-    t.escravo = -1;
-    close(t.mestre);
-    t.mestre = -1;
+    desliga(t);
     ASSERT_TRUE(espera_fim(t));
     EXPECT_EQ(codigo_de_saida(t), 1);
     EXPECT_NE(t.saida_erros.find("teclado do terminal nao pode ser lido"), std::string::npos);

@@ -79,10 +79,7 @@ TEST(terminal_posix, desliga_depois_da_contagem)
     ASSERT_TRUE(digita(t, "1\r"));
     ASSERT_TRUE(espera_entrada_lida(t));
     dorme(50);
-    close(t.escravo);
-    t.escravo = -1;
-    close(t.mestre);
-    t.mestre = -1;
+    desliga(t);
     ASSERT_TRUE(espera_fim(t));
     EXPECT_EQ(codigo_de_saida(t), 1);
     EXPECT_NE(t.saida_erros.find("bissextos: erro de escrita: " + std::string(std::strerror(EIO))), std::string::npos)
