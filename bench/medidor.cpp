@@ -173,7 +173,7 @@ void escape_sob_kitty()
     o.ambiente = {"TERM=xterm-kitty"};
     terminal_teste t = inicia_terminal(bissextos, o);
     if (!espera_texto(t, prompt_contagem) || !digita(t, "1\r") || !espera_texto(t, consultas) ||
-        !digita(t, resposta_kitty) || !espera_texto(t, empurra_kitty) || !digita(t, atributos_kitty))
+        !digita(t, resposta_kitty) || !espera_texto(t, empurra_kitty) || !digita(t, marca_kitty))
         falhou("no kitty protocol pushed");
     std::vector<double> tempos;
     for (int k = 0; k < 20; ++k) {
