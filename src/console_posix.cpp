@@ -21,7 +21,7 @@
 // arrives among the keys, and on every way back.
 #include "console_plataforma.h"
 #include "fila_bytes.h"
-#include "inspecao.h"
+#include "vista_teclas.h"
 #include "mapa_console_linux.h"
 #include "modo_tecla_posix.h"
 #include "modos_teclado.h"

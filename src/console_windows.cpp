@@ -33,7 +33,7 @@
 // the key mode is held (the mode is the whole console's): before each wait
 // for a record the key mode is set again.
 #include "console_plataforma.h"
-#include "inspecao.h"
+#include "vista_teclas.h"
 #include "registro_tecla.h"
 
 #include <algorithm>

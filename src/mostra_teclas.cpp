@@ -8,7 +8,7 @@
 // teclas -c (--codigos) shows only the codes, one per line, in decimal: the
 // form scripts read.
 #include "console.h"
-#include "inspecao.h"
+#include "vista_teclas.h"
 #include "saida.h"
 
 #include <cstdlib>

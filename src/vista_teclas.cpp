@@ -1,4 +1,4 @@
-#include "inspecao.h"
+#include "vista_teclas.h"
 
 #include "teclas_linhas.h"
 

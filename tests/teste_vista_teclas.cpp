@@ -1,6 +1,6 @@
 // What the key inspector shows, by tables: the names of the keys, from the
 // key reader's own table; a terminal's bytes; a Windows record; the modes.
-#include "inspecao.h"
+#include "vista_teclas.h"
 #include "pedidos_e_respostas.h"
 #include "teclas.h"
 #include "teclas_linhas.h"
@@ -17,7 +17,7 @@ std::string nome(std::vector<int> codigos) { return nome_da_tecla(int(codigos.si
 
 // Every code the key table gives, for every key with every set of
 // modifiers, by the rows and by the characters, has a name.
-TEST(inspecao, todo_codigo_da_tabela_tem_nome)
+TEST(vista_teclas, todo_codigo_da_tabela_tem_nome)
 {
     std::vector<int> celulas;
     for (const linha& l : linhas)
@@ -32,7 +32,7 @@ TEST(inspecao, todo_codigo_da_tabela_tem_nome)
     }
 }
 
-TEST(inspecao, nomes)
+TEST(vista_teclas, nomes)
 {
     const struct { std::vector<int> codigos; const char* nome; } casos[] = {
         {{0, 72}, "Up"},                   {{0, 84}, "Shift+F1"},       {{0, 30}, "Alt+A"},
@@ -47,7 +47,7 @@ TEST(inspecao, nomes)
     for (const auto& c : casos) EXPECT_EQ(nome(c.codigos), c.nome) << c.codigos.back();
 }
 
-TEST(inspecao, bytes_sem_ambiguidade)
+TEST(vista_teclas, bytes_sem_ambiguidade)
 {
     const struct { std::string bytes; const char* visto; } casos[] = {
         {"\x1b[A", "ESC [ A"},             {"\x1b[1;2P", "ESC [ 1 ; 2 P"},  {"\x1b[25~", "ESC [ 25 ~"},
@@ -64,7 +64,7 @@ TEST(inspecao, bytes_sem_ambiguidade)
     EXPECT_EQ(mostra_bytes(p, longa.size(), 5), "ESC [ ? 66 ... (104 bytes)");
 }
 
-TEST(inspecao, registro)
+TEST(vista_teclas, registro)
 {
     registro_visto r;
     r.tecla_virtual = 0x26;
@@ -78,7 +78,7 @@ TEST(inspecao, registro)
 }
 
 // The header: what was asked of the terminal, what it told, what was set.
-TEST(inspecao, modos_do_terminal)
+TEST(vista_teclas, modos_do_terminal)
 {
     const auto descreve = [](const char* termo, const std::string& respostas, bool com_mapa = false) {
         estado_modos e;
