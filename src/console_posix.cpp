@@ -21,13 +21,13 @@
 // arrives among the keys, and on every way back.
 #include "console_plataforma.h"
 #include "fila_bytes.h"
-#include "vista_teclas.h"
 #include "mapa_console_linux.h"
 #include "modo_tecla_posix.h"
 #include "modos_teclado.h"
 #include "pedidos_posix.h"
 #include "sinais_posix.h"
 #include "teclas.h"
+#include "vista_teclas.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -307,14 +307,15 @@ int le_tecla()
             }
             r = decodifica_a_frente(modos, esperado);
         }
-        terminal.pendente = r.pendente;
         if (r.tipo != tipo_leitura::falta) {
             toma_a_decisao(r);
             if (r.tipo == tipo_leitura::nada) continue;
             if (r.quantos == 2) terminal.segundo = r.codigos[1];
             return r.codigos[0];
         }
-        // Nothing at all: wait for the next key.
+        // Nothing at all: wait for the next key (inside a control string or
+        // sequence, that it goes on).
+        terminal.pendente = r.pendente;
         toma_se_em_primeiro_plano();
         consulta_antes_de_esperar();
         if (!le_mais()) return -1;

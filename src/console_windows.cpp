@@ -33,8 +33,8 @@
 // the key mode is held (the mode is the whole console's): before each wait
 // for a record the key mode is set again.
 #include "console_plataforma.h"
-#include "vista_teclas.h"
 #include "registro_tecla.h"
+#include "vista_teclas.h"
 
 #include <algorithm>
 #include <csignal>

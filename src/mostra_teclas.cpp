@@ -8,8 +8,8 @@
 // teclas -c (--codigos) shows only the codes, one per line, in decimal: the
 // form scripts read.
 #include "console.h"
-#include "vista_teclas.h"
 #include "saida.h"
+#include "vista_teclas.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -173,18 +173,25 @@ TEST(teclas, sem_terminal_de_controle_mostra_menos_um)
     encerra(t);
 }
 
-// A getch with no hold around it takes the key mode for the call and puts
-// the line mode back after it; a second code comes at once, with no key.
-TEST(getch, fora_de_retencao_devolve_o_modo_apos_cada_chamada)
+// A getch with no hold around it, once: the line that starts it, then one
+// key, `a`, read in the key mode the call takes; back in the line mode.
+void um_getch_avulso(terminal_teste& t)
 {
-    terminal_teste t = inicia_terminal(GETCH_AVULSO);
-    const termios antes = modo_do_terminal(t);  // it waits for a line before any getch
     ASSERT_TRUE(digita(t, "go\r"));
     ASSERT_TRUE(espera_texto(t, "pronto\r\n"));
     ASSERT_TRUE(espera_modo(t, false));
     ASSERT_TRUE(digita(t, "a"));
     ASSERT_TRUE(espera_texto(t, "97\r\n"));
     ASSERT_TRUE(espera_modo(t, true));
+}
+
+// A getch with no hold around it takes the key mode for the call and puts
+// the line mode back after it; a second code comes at once, with no key.
+TEST(getch, fora_de_retencao_devolve_o_modo_apos_cada_chamada)
+{
+    terminal_teste t = inicia_terminal(GETCH_AVULSO);
+    const termios antes = modo_do_terminal(t);  // it waits for a line before any getch
+    ASSERT_NO_FATAL_FAILURE(um_getch_avulso(t));
     EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
     // back in line mode: the terminal itself echoes the line
     std::size_t marca = t.saida.size();
@@ -202,6 +209,21 @@ TEST(getch, fora_de_retencao_devolve_o_modo_apos_cada_chamada)
     ASSERT_TRUE(digita(t, "q"));
     ASSERT_TRUE(espera_fim(t));
     EXPECT_EQ(codigo_de_saida(t), 0);
+    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+    encerra(t);
+}
+
+// A getch outside a hold puts its handlers in; SIGTERM after it, while the
+// program reads a line in the line mode, ends it by SIGTERM, the terminal
+// as it was.
+TEST(getch, sigterm_depois_de_um_getch_fora_de_retencao)
+{
+    terminal_teste t = inicia_terminal(GETCH_AVULSO);
+    const termios antes = modo_do_terminal(t);
+    ASSERT_NO_FATAL_FAILURE(um_getch_avulso(t));
+    kill(t.pid, SIGTERM);
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_EQ(codigo_de_saida(t), 128 + SIGTERM);
     EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
     encerra(t);
 }

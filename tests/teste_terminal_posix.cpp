@@ -206,26 +206,6 @@ TEST(terminal_posix, sigtstp_ignorado_fica_ignorado)
     EXPECT_EQ(t.saida.find("01012000"), std::string::npos) << "echoed by the terminal";
 }
 
-// A getch outside a hold puts its handlers in; SIGTERM after it, while the
-// program reads a line in the line mode, ends it by SIGTERM, the terminal
-// as it was.
-TEST(terminal_posix, sigterm_depois_de_um_getch_fora_de_retencao)
-{
-    terminal_teste t = inicia_terminal(GETCH_AVULSO);
-    const termios antes = modo_do_terminal(t);
-    ASSERT_TRUE(digita(t, "go\r"));
-    ASSERT_TRUE(espera_texto(t, "pronto\r\n"));
-    ASSERT_TRUE(espera_modo(t, false));
-    ASSERT_TRUE(digita(t, "a"));
-    ASSERT_TRUE(espera_texto(t, "97\r\n"));
-    ASSERT_TRUE(espera_modo(t, true));
-    kill(t.pid, SIGTERM);
-    ASSERT_TRUE(espera_fim(t));
-    EXPECT_EQ(codigo_de_saida(t), 128 + SIGTERM);
-    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
-    encerra(t);
-}
-
 // Holds inside holds: the key mode stays until the last one is let go,
 // and only that one puts the terminal back.
 TEST(terminal_posix, retencoes_aninhadas)
