@@ -176,7 +176,7 @@ inicia_xvfb() {  # file for the display's number
 janela_de() {  # terminal
     local campo=--class
     [ "$1" = zutty ] && campo=--classname
-    timeout 30 xdotool search --sync "$campo" BissextosReal | head -1
+    timeout 30 xdotool search --sync --onlyvisible "$campo" BissextosReal | head -1
 }
 
 # Waits up to 15 s for a file that the terminal's script makes.
@@ -186,10 +186,17 @@ espera_arquivo() {
 }
 
 # A picture of the window once the terminal has drawn what it was sent;
-# then the file that lets the terminal's script go on.
-fotografa() {  # window, picture, file to make
+# then the file that lets the terminal's script go on. A window found while
+# the terminal was still setting up may be gone by then (kitty makes one
+# and replaces it): where xwd gives nothing, the window is looked up again.
+fotografa() {  # terminal, picture, file to make
     sleep 0.5
-    xwd -id "$1" -silent > "$2" 2>/dev/null
+    for _ in $(seq 5); do
+        xwd -id "$janela" -silent > "$2" 2>/dev/null
+        [ -s "$2" ] && break
+        sleep 0.2
+        janela=$(janela_de "$1")
+    done
     : > "$3"
 }
 
@@ -231,7 +238,7 @@ EOF
         [ "$(xdotool getwindowfocus 2>/dev/null)" = "$janela" ] && break
         sleep 0.1
     done
-    espera_arquivo "$marca.antes" && fotografa "$janela" "$pasta/$terminal.antes.xwd" "$marca.antes.feita"
+    espera_arquivo "$marca.antes" && fotografa "$terminal" "$pasta/$terminal.antes.xwd" "$marca.antes.feita"
     sleep 1.5  # teclas, its requests and the terminal's answers
     while read -r tecla resto; do
         [ -z "$tecla" ] && continue
@@ -249,7 +256,7 @@ EOF
         sleep 0.03
     done <<< "$tabela"
     xdotool key ctrl+c
-    espera_arquivo "$marca.depois" && fotografa "$janela" "$pasta/$terminal.depois.xwd" "$marca.depois.feita"
+    espera_arquivo "$marca.depois" && fotografa "$terminal" "$pasta/$terminal.depois.xwd" "$marca.depois.feita"
 
     # The codes shown, cut at each marker into what each key gave (a 0 and
     # its second code stay together).
@@ -297,8 +304,10 @@ EOF
     else
         echo "   cursor where it was: $(sed -n 1p "$posicoes")"
     fi
-    if [ ! -s "$pasta/$terminal.antes.xwd" ] ||
-       ! cmp -s "$pasta/$terminal.antes.xwd" "$pasta/$terminal.depois.xwd"; then
+    if [ ! -s "$pasta/$terminal.antes.xwd" ] || [ ! -s "$pasta/$terminal.depois.xwd" ]; then
+        echo "   WRONG: no picture of the window could be taken"
+        falhas=$((falhas + 1))
+    elif ! cmp -s "$pasta/$terminal.antes.xwd" "$pasta/$terminal.depois.xwd"; then
         echo "   WRONG: the screen changed (the pictures before and after differ)"
         if [ -n "${BISSEXTOS_FOTOS:-}" ]; then
             mkdir -p "$BISSEXTOS_FOTOS"
