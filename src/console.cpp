@@ -1,10 +1,11 @@
 // getch and the key-mode hold, the same on every platform: the hold counts
 // its holders, and a getch outside any hold takes the key mode for itself.
-#include "console.h"
-
+// The terminal is opened at the first call of any of them, never before.
 #include "console_plataforma.h"
 
 namespace {
+
+namespace plataforma = bissextos::interno::plataforma;
 
 int retencoes = 0;
 
@@ -14,7 +15,7 @@ int getch()
 {
     int c;
     if (plataforma::codigo_pronto(c)) return c;
-    if (!plataforma::legivel()) return -1;
+    if (!plataforma::abre() || !plataforma::legivel()) return -1;
     const bool so_esta_chamada = retencoes == 0;
     if (so_esta_chamada && !plataforma::entra_modo_tecla()) return -1;
     c = plataforma::proxima_tecla();
@@ -24,7 +25,7 @@ int getch()
 
 bool retem_modo_tecla()
 {
-    if (retencoes == 0 && !plataforma::entra_modo_tecla()) return false;
+    if (retencoes == 0 && (!plataforma::abre() || !plataforma::entra_modo_tecla())) return false;
     ++retencoes;
     return true;
 }
@@ -34,6 +35,12 @@ void solta_modo_tecla()
     if (retencoes > 0 && --retencoes == 0) plataforma::sai_modo_tecla();
 }
 
+bool abre_console() { return plataforma::abre(); }
+
+namespace bissextos::interno {
+
 void inspeciona_teclas() { plataforma::inspeciona(); }
 origem_da_tecla origem_da_ultima_tecla() { return plataforma::origem(); }
-std::vector<std::string> descreve_o_console() { return plataforma::descreve(); }
+situacao_console situacao_do_console() { return plataforma::situacao(); }
+
+} // namespace bissextos::interno

@@ -1,12 +1,17 @@
 // What each platform's console layer (console_posix.cpp, console_windows.cpp)
 // gives the part of getch that is the same everywhere (console.cpp): the
-// key mode, taken and put back, and the keys. Internal to the console module.
+// terminal opened, the key mode taken and put back, and the keys. Internal
+// to the key reader.
 #pragma once
 
-#include "console.h"
+#include "inspecao.h"
 
-namespace plataforma {
+namespace bissextos::interno::plataforma {
 
+// Opens the terminal the first time it is called (and only then reads what
+// the environment says of it): false when there is none. From then on it
+// is put back and closed when the process ends, whichever way.
+bool abre();
 // A code that is already here (the second code of a two-code key, a key
 // read with others): true, with the code in `c`.
 bool codigo_pronto(int& c);
@@ -17,9 +22,9 @@ bool entra_modo_tecla();
 void sai_modo_tecla();
 // Waits for the next key and gives its first code, or -1.
 int proxima_tecla();
-// The key inspector's (console.h).
+// The key inspector's (inspecao.h).
 void inspeciona();
 origem_da_tecla origem();
-std::vector<std::string> descreve();
+situacao_console situacao();
 
-} // namespace plataforma
+} // namespace bissextos::interno::plataforma

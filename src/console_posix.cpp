@@ -27,7 +27,6 @@
 #include "pedidos_posix.h"
 #include "sinais_posix.h"
 #include "teclas.h"
-#include "vista_teclas.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -37,6 +36,8 @@
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
+
+namespace bissextos::interno {
 
 namespace {
 
@@ -58,6 +59,7 @@ struct estado_terminal {
     int segundo = -1;                            // second code of a two-code key
     pendencia pendente = pendencia::nenhuma;     // what the bytes so far leave open
     bool fechado = false;                        // read gave end of file or failed
+    bool aberto = false;                         // the opening was tried (once: see abre_terminal_uma_vez)
 
     // The keyboard modes, what is known of them and what is set: changed,
     // like the flags above, only with the handled signals blocked or in one.
@@ -363,29 +365,36 @@ int abre_terminal(int modo)
     return fd;
 }
 
-// The terminal is opened before main runs and given back after it ends.
-struct abertura_console {
-    abertura_console()
-    {
-        terminal.fd = abre_terminal(O_RDWR);
-        if (terminal.fd >= 0) abre_pedidos(abre_terminal(O_WRONLY | O_NONBLOCK));
-        modos_do_termo(terminal.modos, std::getenv("TERM"), pedidos_abertos());
-        terminal.modos.mapa_do_console = le_mapa_console(terminal.fd);
-    }
-    ~abertura_console()
-    {
-        termina_modo_tecla();
-        fecha_pedidos();
-        if (terminal.fd >= 0) close(terminal.fd);
-        terminal.fd = -1;
-    }
-} abertura;
+// The end, whichever way it comes (main returns, std::exit): the terminal
+// put back and closed. Registered when the terminal is opened.
+void fecha_terminal()
+{
+    termina_modo_tecla();
+    fecha_pedidos();
+    if (terminal.fd >= 0) close(terminal.fd);
+    terminal.fd = -1;
+}
+
+// The terminal is opened at the first call that needs it, never at load
+// time: a program that links the reader and never calls it has its
+// terminal, its signals and its environment untouched.
+bool abre_terminal_uma_vez()
+{
+    if (terminal.aberto) return terminal.fd >= 0;
+    terminal.aberto = true;
+    terminal.fd = abre_terminal(O_RDWR);
+    if (terminal.fd >= 0) abre_pedidos(abre_terminal(O_WRONLY | O_NONBLOCK));
+    modos_do_termo(terminal.modos, std::getenv("TERM"), pedidos_abertos());
+    terminal.modos.mapa_do_console = le_mapa_console(terminal.fd);
+    if (terminal.fd >= 0) std::atexit(fecha_terminal);
+    return terminal.fd >= 0;
+}
 
 } // namespace
 
-bool saida_e_terminal() { return isatty(STDOUT_FILENO) == 1; }
-
 namespace plataforma {
+
+bool abre() { return abre_terminal_uma_vez(); }
 
 bool codigo_pronto(int& c)
 {
@@ -400,13 +409,19 @@ bool legivel() { return terminal.fd >= 0 && !terminal.fechado; }
 void inspeciona() { inspecao.ligada = true; }
 origem_da_tecla origem() { return inspecao.ultima; }
 
-std::vector<std::string> descreve()
+situacao_console situacao()
 {
     espera_os_modos();
-    return descreve_terminal({std::getenv("TERM"), terminal.modos.mapa_do_console != nullptr, &terminal.modos});
+    situacao_console s;
+    s.termo = std::getenv("TERM");
+    s.mapa_lido = terminal.modos.mapa_do_console != nullptr;
+    s.modos = &terminal.modos;
+    return s;
 }
-bool entra_modo_tecla() { return ::comeca_modo_tecla(); }
-void sai_modo_tecla() { ::termina_modo_tecla(); }
-int proxima_tecla() { return ::le_tecla(); }
+bool entra_modo_tecla() { return abre_terminal_uma_vez() && comeca_modo_tecla(); }
+void sai_modo_tecla() { termina_modo_tecla(); }
+int proxima_tecla() { return le_tecla(); }
 
 } // namespace plataforma
+
+} // namespace bissextos::interno

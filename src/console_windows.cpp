@@ -34,13 +34,15 @@
 // for a record the key mode is set again.
 #include "console_plataforma.h"
 #include "registro_tecla.h"
-#include "vista_teclas.h"
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstddef>
 #include <vector>
 #include <windows.h>
+
+namespace bissextos::interno {
 
 #ifndef ENABLE_VIRTUAL_TERMINAL_INPUT
 #define ENABLE_VIRTUAL_TERMINAL_INPUT 0x0200
@@ -73,6 +75,7 @@ struct estado_console {
     origem_da_tecla ultima;
     char16_t alta_pendente = 0;             // half of a surrogate pair
     bool fechado = false;                   // a read failed: no more keys
+    bool aberto = false;                    // the opening was tried (once: see abre_console_uma_vez)
 };
 
 estado_console console;
@@ -304,6 +307,7 @@ bool codigo_pronto(int& c)
         c = console.fila[console.proximo++];
         return true;
     }
+    if (!console.aberto) return false;  // no lock before the console is opened
     travado t;
     if (console.tres_guardados == 0) return false;
     --console.tres_guardados;
@@ -329,51 +333,58 @@ int le_tecla()
     }
 }
 
-// The console is opened before main runs and given back after it ends.
-struct abertura_console {
-    abertura_console()
-    {
-        InitializeCriticalSection(&console.trava);
-        console.marca = comando_das_marcas ^ GetCurrentProcessId();
-        console.entrada = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
-    }
-    ~abertura_console()
-    {
-        termina_modo_tecla();
-        if (console.tratador_instalado) SetConsoleCtrlHandler(ao_evento, FALSE);
-        if (console.entrada != INVALID_HANDLE_VALUE) CloseHandle(console.entrada);
-        console.entrada = INVALID_HANDLE_VALUE;
-    }
-} abertura;
+// The end, whichever way it comes (main returns, std::exit): the mode put
+// back and the console closed. Registered when the console is opened.
+void fecha_console()
+{
+    termina_modo_tecla();
+    if (console.tratador_instalado) SetConsoleCtrlHandler(ao_evento, FALSE);
+    if (console.entrada != INVALID_HANDLE_VALUE) CloseHandle(console.entrada);
+    console.entrada = INVALID_HANDLE_VALUE;
+}
+
+// The console is opened at the first call that needs it, never at load
+// time: a program that links the reader and never calls it has its
+// console and its handlers untouched.
+bool abre_console_uma_vez()
+{
+    if (console.aberto) return console.entrada != INVALID_HANDLE_VALUE;
+    console.aberto = true;
+    InitializeCriticalSection(&console.trava);
+    console.marca = comando_das_marcas ^ GetCurrentProcessId();
+    console.entrada = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+    std::atexit(fecha_console);
+    return console.entrada != INVALID_HANDLE_VALUE;
+}
 
 } // namespace
 
-// A console answers GetConsoleMode; a file, a pipe or NUL does not (the C
-// runtime's _isatty is true for any character device, NUL included).
-bool saida_e_terminal()
-{
-    DWORD modo = 0;
-    return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &modo) != 0;
-}
-
 namespace plataforma {
 
-bool codigo_pronto(int& c) { return ::codigo_pronto(c); }
+bool abre() { return abre_console_uma_vez(); }
+
+bool codigo_pronto(int& c) { return interno::codigo_pronto(c); }
 
 bool legivel() { return console.entrada != INVALID_HANDLE_VALUE && !console.fechado; }
 
 void inspeciona() { console.inspecao = true; }
 origem_da_tecla origem() { return console.ultima; }
 
-std::vector<std::string> descreve()
+situacao_console situacao()
 {
     travado t;
-    if (!console.em_modo_tecla) return {"console do Windows: fora do modo de teclas"};
-    return descreve_console_windows(console.salvo, console.tecla);
+    situacao_console s;
+    s.console_windows = true;
+    s.em_modo_tecla = console.em_modo_tecla;
+    s.modo_encontrado = console.salvo;
+    s.modo_tecla = console.tecla;
+    return s;
 }
-bool entra_modo_tecla() { return ::comeca_modo_tecla(); }
-void sai_modo_tecla() { ::termina_modo_tecla(); }
-int proxima_tecla() { return ::le_tecla(); }
+bool entra_modo_tecla() { return abre_console_uma_vez() && comeca_modo_tecla(); }
+void sai_modo_tecla() { termina_modo_tecla(); }
+int proxima_tecla() { return le_tecla(); }
 
 } // namespace plataforma
+
+} // namespace bissextos::interno

@@ -1,4 +1,4 @@
-#include "data.h"
+#include <bissextos/data.h>
 
 #include <algorithm>
 #include <iomanip>

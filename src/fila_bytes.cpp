@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstring>
 
+namespace bissextos::interno {
+
 namespace {
 
 // The bytes at buf[pos, pos + k) taken out, those after them moved down,
@@ -103,3 +105,5 @@ bool tira_respostas(fila_bytes& f, std::size_t& pos, pendencia& pendente, unsign
     }
     return true;
 }
+
+} // namespace bissextos::interno

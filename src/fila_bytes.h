@@ -13,6 +13,8 @@
 
 #include <cstddef>
 
+namespace bissextos::interno {
+
 // When bytes came: those before `ate` (counted from the first byte ever
 // taken in) by `ms`.
 struct chegada {
@@ -58,3 +60,5 @@ int fila_esperado_ms(const fila_bytes& f, long long agora_ms);
 // calls again).
 bool tira_respostas(fila_bytes& f, std::size_t& pos, pendencia& pendente, unsigned char apagar, estado_modos& e,
                     long long agora_ms);
+
+} // namespace bissextos::interno

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace bissextos::interno {
+
 namespace {
 
 // The kernel's cursor keysyms, by value: Down, Left, Right, Up.
@@ -55,3 +57,5 @@ const cadeia_console* procura_no_mapa(const mapa_console& m, const unsigned char
     }
     return nullptr;
 }
+
+} // namespace bissextos::interno

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 
+namespace bissextos::interno {
+
 // A string longer than this is no key's: the console's function strings
 // are three to five bytes unless a keymap makes up its own.
 inline constexpr std::size_t maximo_cadeia_console = 16;
@@ -56,3 +58,5 @@ mapa_console monta_mapa_console(const entrada_mapa* entradas, std::size_t quanta
 
 // The key whose string is exactly these bytes, or nullptr.
 const cadeia_console* procura_no_mapa(const mapa_console& m, const unsigned char* bytes, std::size_t n);
+
+} // namespace bissextos::interno

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <iterator>
 
+namespace bissextos::interno {
+
 namespace {
 
 using namespace linhas_de_teclas;
@@ -81,3 +83,5 @@ const mapa_console* le_mapa_console(int fd)
     mapa_lido = monta_mapa_console(entradas, n);
     return &mapa_lido;
 }
+
+} // namespace bissextos::interno

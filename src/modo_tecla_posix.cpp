@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <unistd.h>
 
+namespace bissextos::interno {
+
 termios modo_tecla_de(const termios& salvo)
 {
     termios m = salvo;
@@ -29,3 +31,5 @@ bool muda_modo(int fd, const termios& m)
         if (errno != EINTR) return false;
     }
 }
+
+} // namespace bissextos::interno

@@ -5,6 +5,8 @@
 
 #include <termios.h>
 
+namespace bissextos::interno {
+
 // The key mode for a terminal found in mode `salvo`: no line editing, echo
 // or signal keys (ICANON, ECHO, ECHONL, ISIG, and IEXTEN, whose Ctrl+V and
 // Ctrl+O would take a key); no flow control (IXON would take Ctrl+S and
@@ -22,3 +24,5 @@ bool le_modo(int fd, termios& m);
 // change that a signal interrupts is made again (a job just brought to the
 // front may see EINTR).
 bool muda_modo(int fd, const termios& m);
+
+} // namespace bissextos::interno

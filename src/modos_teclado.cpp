@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+namespace bissextos::interno {
+
 namespace {
 
 // Each request's bytes, named once: a request is made only of these pieces
@@ -290,3 +292,5 @@ modos_em_vigor modos_do_decodificador(const estado_modos& e, long long agora_ms,
     }
     return m;
 }
+
+} // namespace bissextos::interno

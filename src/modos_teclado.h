@@ -57,6 +57,8 @@
 
 #include <cstddef>
 
+namespace bissextos::interno {
+
 // How long after the last device-attributes query its answer, and every
 // answer before it, is still awaited.
 inline constexpr int espera_respostas_ms = 1000;
@@ -171,3 +173,5 @@ int modos_espera_restante_ms(const estado_modos& e, long long agora_ms);
 // Level 2 counts only in a terminal that told its level: one that told none
 // may not have the mode at all (st, VTE), and there a bare 8 is still Ctrl+H.
 modos_em_vigor modos_do_decodificador(const estado_modos& e, long long agora_ms, int esperado_ms);
+
+} // namespace bissextos::interno

@@ -7,7 +7,7 @@
 //
 // teclas -c (--codigos) shows only the codes, one per line, in decimal: the
 // form scripts read.
-#include "console.h"
+#include "inspecao.h"
 #include "saida.h"
 #include "vista_teclas.h"
 
@@ -17,6 +17,8 @@
 #include <string>
 
 namespace {
+
+using namespace bissextos::interno;
 
 const char* const nome = "teclas";
 
@@ -88,7 +90,7 @@ int inspeciona()
         std::cerr << "teclas: o teclado do terminal nao pode ser lido\n";
         return EXIT_FAILURE;
     }
-    for (const std::string& linha : descreve_o_console()) std::cout << linha << '\n';
+    for (const std::string& linha : descreve_console(situacao_do_console())) std::cout << linha << '\n';
     std::cout << "Aperte as teclas; Ctrl+C termina. Em cada linha: os codigos, a tecla, o que a fez.\n";
     confere_escrita(nome);
     for (;;) {

@@ -11,6 +11,8 @@
 #include <sys/select.h>
 #include <unistd.h>
 
+namespace bissextos::interno {
+
 namespace {
 
 // A request being written: the bytes not yet taken by the terminal, and
@@ -102,3 +104,5 @@ void fecha_pedidos()
     if (pedidos.fd >= 0) close(pedidos.fd);
     pedidos.fd = -1;
 }
+
+} // namespace bissextos::interno

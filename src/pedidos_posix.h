@@ -5,6 +5,8 @@
 
 #include "modos_teclado.h"
 
+namespace bissextos::interno {
+
 // The monotonic clock, in milliseconds.
 long long agora_ms();
 
@@ -20,3 +22,5 @@ void fecha_pedidos();
 // request's bytes the terminal took (a handler that came meanwhile may have
 // written some of them, or given up on them).
 std::size_t escreve_no_terminal(const pedido_terminal& pedido);
+
+} // namespace bissextos::interno

@@ -1,10 +1,11 @@
 // bissextos: asks how many dates follow, takes each one through the masked
 // entry field until it is a real date, and tells how many fall in a leap
 // year and how many in a common year.
-#include "console.h"
 #include "contagem.h"
-#include "data.h"
 #include "saida.h"
+
+#include <bissextos/console.h>
+#include <bissextos/data.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -12,6 +13,11 @@
 namespace {
 
 const char* const nome = "bissextos";
+
+// The keyboard is the program's own before main runs, apart from standard
+// input: the count may come from a file or a pipe, the keys still come from
+// the terminal.
+[[maybe_unused]] const bool teclado_aberto = abre_console();
 
 // cout flushes after every write on a terminal, so each prompt and echo is
 // on the screen before the next key is awaited; cin is tied to cout, so

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace bissextos::interno {
+
 namespace {
 
 using namespace linhas_de_teclas;
@@ -171,3 +173,5 @@ traducao_registro traduz_registro(const registro_tecla& r, char16_t alta_pendent
     }
     return t;
 }
+
+} // namespace bissextos::interno

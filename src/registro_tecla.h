@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace bissextos::interno {
+
 struct registro_tecla {
     bool descida = true;                  // pressed (false: released)
     int repeticoes = 1;                   // the repeat count
@@ -38,3 +40,5 @@ struct traducao_registro {
 // A record and the previous result's alta_pendente (0 at first). Releases,
 // lone modifier and lock keys, and records with no key give no codes.
 traducao_registro traduz_registro(const registro_tecla& r, char16_t alta_pendente = 0);
+
+} // namespace bissextos::interno

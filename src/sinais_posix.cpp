@@ -1,12 +1,17 @@
-// What each signal does to the terminal held by the POSIX console: the
-// handlers, put in once, and what each kind of signal does (a fatal one
-// puts the terminal back and ends the process by the same signal, a stop
-// puts it back for the stop, a continue takes the key mode again in front).
+// What each signal does to the terminal held by the POSIX console: one
+// handler, put in once for every signal whose default ends or stops the
+// process, and for SIGCONT. It puts the terminal back (for any signal but
+// a continue), hands the signal on to what was there before, as if the
+// reader were not there (a default ends or stops the process, the
+// program's own handler runs), and, if the process goes on, takes the key
+// mode again where it is wanted and the process is in front.
 // The terminal itself is the console's (console_posix.cpp): this file only
 // calls what it gives for the handlers.
 #include "sinais_posix.h"
 
 #include <cerrno>
+
+namespace bissextos::interno {
 
 namespace {
 
@@ -29,12 +34,10 @@ bool sinal_inofensivo(int sinal)
         ;
 }
 
-// Signals that stop the process: the terminal is put back for the stop.
-bool sinal_de_parada(int sinal) { return sinal == SIGTSTP || sinal == SIGTTIN || sinal == SIGTTOU; }
-
 // The signals' state. Plain data, for the handlers.
 struct estado_sinais {
     struct sigaction anterior[maior_sinal + 1] = {};  // what each signal did before our handler
+    struct sigaction nosso[maior_sinal + 1] = {};     // our handler, as installed
     sigset_t tratados;                                // all of them, to block
     bool instalados = false;
     volatile sig_atomic_t em_tratador = 0;            // a handler of ours is running
@@ -64,56 +67,52 @@ void desbloqueia(int sinal)
     sigprocmask(SIG_UNBLOCK, &so_este, nullptr);
 }
 
-void ao_sinal_fatal(int sinal)
+// The signal handed on to what it did before ours: its disposition back,
+// the signal let in and raised again. A default that ends the process ends
+// it by this signal (so the exit status tells the truth), a stop stops it
+// here (a group with no shell above it is not stopped), the program's own
+// handler runs with the signal's own information as raise gives it. If the
+// process is still here, ours goes back in, and what that left (a handler
+// that reset itself, or put another in) is what the next one is handed to.
+// A continue whose disposition was the default has nothing to hand on: the
+// kernel has done it.
+void passa_adiante(int sinal)
 {
-    dentro_do_tratador dentro;
-    devolve_terminal();
+    if (sinal == SIGCONT && sinais.anterior[sinal].sa_handler == SIG_DFL &&
+        !(sinais.anterior[sinal].sa_flags & SA_SIGINFO))
+        return;
     sigaction(sinal, &sinais.anterior[sinal], nullptr);
     desbloqueia(sinal);
     raise(sinal);
-    // Still here: what was there before did not end the process.
-    struct sigaction nosso{};
-    nosso.sa_handler = ao_sinal_fatal;
-    sigfillset(&nosso.sa_mask);
-    sigaction(sinal, &nosso, nullptr);
-    retoma_terminal();
+    sigaction(sinal, &sinais.nosso[sinal], &sinais.anterior[sinal]);
 }
 
-void ao_parar(int sinal)
+void ao_sinal(int sinal)
 {
     dentro_do_tratador dentro;
-    devolve_terminal();
-    struct sigaction padrao{}, nosso{};
-    padrao.sa_handler = SIG_DFL;
-    sigemptyset(&padrao.sa_mask);
-    sigaction(sinal, &padrao, &nosso);
-    desbloqueia(sinal);
-    raise(sinal);  // stops here; a group with no shell above it is not stopped
-    sigaction(sinal, &nosso, nullptr);
+    if (sinal != SIGCONT) devolve_terminal();
+    passa_adiante(sinal);
     retoma_terminal();
 }
 
-void ao_continuar(int)
+// Ours in place of what the signal did, save where it was ignored (nohup,
+// a shell's trap): an ignored signal stays ignored. System calls it breaks
+// into are restarted as they were with what was there: always for a
+// default (the process ends or stops; after a stop, the calls go on), as
+// the program's own handler said for its own.
+void instala(int sinal)
 {
-    dentro_do_tratador dentro;
-    retoma_terminal();
-}
-
-void instala(int sinal, void (*tratador)(int), bool reinicia)
-{
-    struct sigaction nova{};
-    nova.sa_handler = tratador;
+    struct sigaction antes{};
+    if (sigaction(sinal, nullptr, &antes) != 0) return;
+    const bool com_tratador = (antes.sa_flags & SA_SIGINFO) || antes.sa_handler != SIG_DFL;
+    if (!(antes.sa_flags & SA_SIGINFO) && antes.sa_handler == SIG_IGN) return;
+    struct sigaction& nova = sinais.nosso[sinal];
+    nova.sa_handler = ao_sinal;
     sigfillset(&nova.sa_mask);
-    nova.sa_flags = reinicia ? SA_RESTART : 0;
+    nova.sa_flags = com_tratador ? (antes.sa_flags & SA_RESTART) : SA_RESTART;
     if (sigaction(sinal, &nova, &sinais.anterior[sinal]) != 0) return;
-    // A signal the process was told to ignore (nohup, a shell's trap) stays ignored.
-    if (sinais.anterior[sinal].sa_handler == SIG_IGN) {
-        sigaction(sinal, &sinais.anterior[sinal], nullptr);
-        return;
-    }
     sigaddset(&sinais.tratados, sinal);
 }
-
 
 } // namespace
 
@@ -126,9 +125,7 @@ void instala_tratadores()
         sigset_t valido;
         sigemptyset(&valido);
         if (sigaddset(&valido, s) != 0 || sinal_inofensivo(s) || s == SIGKILL || s == SIGSTOP) continue;
-        if (s == SIGCONT) instala(s, ao_continuar, true);
-        else if (sinal_de_parada(s)) instala(s, ao_parar, true);
-        else instala(s, ao_sinal_fatal, false);
+        instala(s);
     }
 }
 
@@ -147,3 +144,5 @@ sinais_bloqueados::~sinais_bloqueados()
     sinais.mascara_livre = livre_antes;
     sigprocmask(SIG_SETMASK, &antes, nullptr);
 }
+
+} // namespace bissextos::interno

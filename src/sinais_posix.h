@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+namespace bissextos::interno {
+
 // The handlers go in the first time the key mode is taken and stay: outside
 // the key mode each one just hands its signal on to what was there before,
 // so until then (while the count is read, say) nothing changes. The signal
@@ -36,3 +38,5 @@ void devolve_terminal();
 // Takes the key mode again if it is wanted and the process is the job in
 // front; in the background, puts the terminal back instead.
 void retoma_terminal();
+
+} // namespace bissextos::interno

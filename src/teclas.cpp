@@ -21,6 +21,8 @@
 
 #include <algorithm>
 
+namespace bissextos::interno {
+
 namespace {
 
 using namespace linhas_de_teclas;
@@ -527,3 +529,5 @@ leitura_tecla decodifica_tecla(const unsigned char* bytes, std::size_t n, int es
                      : pendente == P::sequencia ? resto_de_sequencia(e)
                                                 : analisa(e));
 }
+
+} // namespace bissextos::interno

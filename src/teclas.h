@@ -33,6 +33,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace bissextos::interno {
+
 // How long the rest of a started sequence (after ESC [ or ESC O, inside a
 // UTF-8 character or a control string) is awaited, counted from its first
 // byte, before it is given up. What came is then read again as keys, every
@@ -76,3 +78,5 @@ struct leitura_tecla {
 leitura_tecla decodifica_tecla(const unsigned char* bytes, std::size_t n, int esperado_ms,
                                unsigned char apagar, pendencia pendente = pendencia::nenhuma,
                                modos_em_vigor modos = {}, std::size_t juntos = SIZE_MAX);
+
+} // namespace bissextos::interno

@@ -15,6 +15,8 @@
 #include "teclas_linhas.h"
 #include "vocabulario_terminal.h"
 
+namespace bissextos::interno {
+
 namespace grafias {
 
 using namespace linhas_de_teclas;
@@ -207,3 +209,5 @@ constexpr bool sem_relato_tomado()
 static_assert(sem_relato_tomado(), "a spelling takes a report's bytes");
 
 } // namespace grafias
+
+} // namespace bissextos::interno

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace bissextos::interno {
+
 int comprimento_utf8(const unsigned char* p, std::size_t n, std::size_t pos, long& ponto)
 {
     const unsigned char b = p[pos];
@@ -118,3 +120,5 @@ corpo_de_cadeia percorre_cadeia(const unsigned char* p, std::size_t n, std::size
     }
     return {corpo_de_cadeia::aberta, n};
 }
+
+} // namespace bissextos::interno

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 
+namespace bissextos::interno {
+
 constexpr unsigned char ESC = 0x1b;
 
 // The length of the UTF-8 character at `p[pos]` (of `n` bytes in all): its
@@ -72,3 +74,5 @@ struct corpo_de_cadeia {
 };
 
 corpo_de_cadeia percorre_cadeia(const unsigned char* p, std::size_t n, std::size_t desde);
+
+} // namespace bissextos::interno

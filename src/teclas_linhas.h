@@ -11,6 +11,8 @@
 
 #include <cstddef>
 
+namespace bissextos::interno {
+
 namespace linhas_de_teclas {
 
 // Modifier bits, as the xterm parameter encodes them (value = 1 + bits).
@@ -166,3 +168,5 @@ inline int celula_caractere(long c, int mods)
 }
 
 } // namespace linhas_de_teclas
+
+} // namespace bissextos::interno

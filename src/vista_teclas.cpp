@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace bissextos::interno {
+
 namespace {
 
 using namespace linhas_de_teclas;
@@ -221,7 +223,7 @@ void descreve_modos(const estado_modos& m, std::vector<std::string>& v)
 
 } // namespace
 
-std::vector<std::string> descreve_terminal(const descricao_terminal& d)
+std::vector<std::string> descreve_terminal(const situacao_console& d)
 {
     std::vector<std::string> v;
     v.push_back(std::string("TERM: ") + (d.termo && *d.termo ? d.termo : "(nao definido)"));
@@ -235,8 +237,12 @@ std::vector<std::string> descreve_terminal(const descricao_terminal& d)
     return v;
 }
 
-std::vector<std::string> descreve_console_windows(std::uint32_t encontrado, std::uint32_t tecla)
+std::vector<std::string> descreve_console(const situacao_console& s)
 {
-    return {"console do Windows: modo de entrada 0x" + hex(encontrado, 4) + " como encontrado, 0x" + hex(tecla, 4) +
-            " enquanto as teclas sao lidas"};
+    if (!s.console_windows) return descreve_terminal(s);
+    if (!s.em_modo_tecla) return {"console do Windows: fora do modo de teclas"};
+    return {"console do Windows: modo de entrada 0x" + hex(s.modo_encontrado, 4) + " como encontrado, 0x" +
+            hex(s.modo_tecla, 4) + " enquanto as teclas sao lidas"};
 }
+
+} // namespace bissextos::interno

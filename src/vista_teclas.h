@@ -5,13 +5,15 @@
 // the keyboard modes a terminal was left in.
 #pragma once
 
-#include "console.h"
+#include "inspecao.h"
 #include "modos_teclado.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace bissextos::interno {
 
 // Every key that gives these codes (`quantos` 1: codigos[0]; 2: 0 and
 // codigos[1]), with its modifiers, e.g. "Up", "Shift+F1", "Alt+A",
@@ -30,14 +32,10 @@ std::string mostra_bytes(const unsigned char* bytes, std::size_t n, std::size_t 
 // A Windows key record (console.h), as the console gave it.
 std::string mostra_registro(const registro_visto& r);
 
-// The keyboard modes of a terminal as the console left them while keys
-// are read: what was asked, what the terminal told, what was set.
-struct descricao_terminal {
-    const char* termo = nullptr;     // TERM, or nullptr
-    bool mapa_lido = false;          // the Linux console's keymap was read
-    const estado_modos* modos = nullptr;
-};
-std::vector<std::string> descreve_terminal(const descricao_terminal& d);
+// How the terminal or console stands while keys are read, as lines: on a
+// terminal TERM and its keyboard modes (what was asked, what the terminal
+// told, what was set), on the Windows console its input mode.
+std::vector<std::string> descreve_console(const situacao_console& s);
+std::vector<std::string> descreve_terminal(const situacao_console& s);
 
-// The Windows console's input mode, as found and as the key mode has it.
-std::vector<std::string> descreve_console_windows(std::uint32_t encontrado, std::uint32_t tecla);
+} // namespace bissextos::interno

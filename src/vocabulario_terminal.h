@@ -4,6 +4,8 @@
 // (teclas.h) only reads what this says.
 #pragma once
 
+namespace bissextos::interno {
+
 struct mapa_console;
 
 // How long an ESC with nothing behind it waits before it is the Escape key.
@@ -45,3 +47,5 @@ struct modos_em_vigor {
     // says, before any other reading of the same bytes.
     const mapa_console* mapa = nullptr;
 };
+
+} // namespace bissextos::interno

@@ -15,6 +15,10 @@
 #include <string_view>
 #include <vector>
 
+// The decoder is the reader's inside: its tests and the fuzz target use its
+// names as they are.
+using namespace bissextos::interno;
+
 struct resultado_alimentacao {
     std::vector<int> codigos;
     std::string falha;  // the first broken promise, empty when none

@@ -2,7 +2,7 @@
 // mode and put the line mode back. Between keys it reads a line from
 // standard input, in line mode; a 0 is followed at once by another call,
 // for the second code. 'q' ends it.
-#include "console.h"
+#include <bissextos/console.h>
 
 #include <cstdio>
 

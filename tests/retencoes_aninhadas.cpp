@@ -1,7 +1,7 @@
 // Two holds of the key mode, let go one at a time: after each step it says
 // so on a line and waits for a line of its own (read in whatever mode the
 // terminal is), so the test can look at the terminal's mode meanwhile.
-#include "console.h"
+#include <bissextos/console.h>
 
 #include <cstdio>
 

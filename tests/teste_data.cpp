@@ -1,6 +1,6 @@
 // The date rules by tables, and the whole calendar of years 1 to 9999
 // checked against std::chrono's.
-#include "data.h"
+#include <bissextos/data.h>
 
 #include <chrono>
 #include <gtest/gtest.h>

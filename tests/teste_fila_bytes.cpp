@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace bissextos::interno;
+
 namespace {
 
 // A read of `bytes` at `ms`, as the console makes it.

@@ -1,5 +1,5 @@
 // The masked entry field with keys from a script and cout captured.
-#include "data.h"
+#include <bissextos/data.h>
 
 #include <gtest/gtest.h>
 #include <iostream>

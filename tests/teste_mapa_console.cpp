@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace bissextos::interno;
+
 namespace {
 
 using namespace linhas_de_teclas;

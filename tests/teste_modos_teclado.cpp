@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace bissextos::interno;
+
 namespace {
 
 std::string texto(const pedido_terminal& p)

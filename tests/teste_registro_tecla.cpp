@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace bissextos::interno;
+
 namespace {
 
 namespace ec = estado_controle;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace bissextos::interno;
+
 namespace {
 
 // Decodes `bytes` delivered in pieces that end at `cortes`, with no time

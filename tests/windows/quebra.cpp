@@ -2,7 +2,7 @@
 // (abort()), "terminar" (an exception nobody catches, so std::terminate),
 // "falha" (a fault nothing handles). The console's mode must be as it was
 // once it has ended.
-#include "console.h"
+#include <bissextos/console.h>
 
 #include <cstdlib>
 #include <cstring>

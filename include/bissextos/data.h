@@ -1,5 +1,8 @@
-// The date module: the date record and every routine that works on it.
-#pragma once
+// The date module of bissextos: the date record and every routine that
+// works on it. C++ (it writes to std::cout); the keys of le_data come from
+// the key reader (bissextos/console.h).
+#ifndef BISSEXTOS_DATA_H
+#define BISSEXTOS_DATA_H
 
 #include "console.h"
 
@@ -13,24 +16,26 @@ struct tipodata {
 static_assert(sizeof(int) == 4, "the date fields are 32-bit integers");
 
 // 1 when `ano` is a leap year of the Gregorian calendar, 0 when it is not.
-int ano_bissexto(int ano);
+BISSEXTOS_API int ano_bissexto(int ano);
 
 // Whether `dt` is a date the calendar has (years from 1 on).
-bool valida_data(tipodata dt);
+BISSEXTOS_API bool valida_data(tipodata dt);
 
 // Reads one date from the keyboard through a dd/mm/yyyy mask: digits only,
 // the slashes written by the field itself, Backspace (code 8) taking back
 // what was typed, the bell for every other key. Ends by itself on the tenth
 // character and only then writes all three fields of `dt`.
-// The keys come from `proxima_tecla`, the console's getch unless told.
-void le_data(tipodata& dt, int (*proxima_tecla)() = getch);
+// The keys come from `proxima_tecla`, the key reader's getch unless told.
+BISSEXTOS_API void le_data(tipodata& dt, int (*proxima_tecla)() = getch);
 
 // The day of the year of `dt`, 1 for 1 January.
-int dias_no_ano(tipodata dt);
+BISSEXTOS_API int dias_no_ano(tipodata dt);
 
 // -1 when `dt1` comes before `dt2`, 1 when after, 0 when the same date.
-int compara_data(tipodata dt1, tipodata dt2);
+BISSEXTOS_API int compara_data(tipodata dt1, tipodata dt2);
 
 // Writes `dt` to standard output as dd/mm/yyyy and returns 0. Leaves '0' as
 // the fill character of the stream.
-int imprime_data(tipodata dt);
+BISSEXTOS_API int imprime_data(tipodata dt);
+
+#endif
