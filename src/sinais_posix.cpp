@@ -99,18 +99,25 @@ void ao_sinal(int sinal)
 // a shell's trap): an ignored signal stays ignored. System calls it breaks
 // into are restarted as they were with what was there: always for a
 // default (the process ends or stops; after a stop, the calls go on), as
-// the program's own handler said for its own.
+// the program's own handler said for its own. One call where the signal
+// had its default, as nearly all have.
 void instala(int sinal)
 {
-    struct sigaction antes{};
-    if (sigaction(sinal, nullptr, &antes) != 0) return;
-    const bool com_tratador = (antes.sa_flags & SA_SIGINFO) || antes.sa_handler != SIG_DFL;
-    if (!(antes.sa_flags & SA_SIGINFO) && antes.sa_handler == SIG_IGN) return;
     struct sigaction& nova = sinais.nosso[sinal];
+    struct sigaction& antes = sinais.anterior[sinal];
     nova.sa_handler = ao_sinal;
     sigfillset(&nova.sa_mask);
-    nova.sa_flags = com_tratador ? (antes.sa_flags & SA_RESTART) : SA_RESTART;
-    if (sigaction(sinal, &nova, &sinais.anterior[sinal]) != 0) return;
+    nova.sa_flags = SA_RESTART;
+    if (sigaction(sinal, &nova, &antes) != 0) return;
+    const bool de_sinal = antes.sa_flags & SA_SIGINFO;
+    if (!de_sinal && antes.sa_handler == SIG_IGN) {
+        sigaction(sinal, &antes, nullptr);
+        return;
+    }
+    if ((de_sinal || antes.sa_handler != SIG_DFL) && !(antes.sa_flags & SA_RESTART)) {
+        nova.sa_flags = 0;
+        sigaction(sinal, &nova, nullptr);
+    }
     sigaddset(&sinais.tratados, sinal);
 }
 

@@ -29,7 +29,7 @@ std::string nome_da_tecla(int quantos, const int* codigos);
 // (c3 a7). Past `maximo` bytes, the rest is counted, not shown.
 std::string mostra_bytes(const unsigned char* bytes, std::size_t n, std::size_t maximo = 64);
 
-// A Windows key record (console.h), as the console gave it.
+// A Windows key record (inspecao.h), as the console gave it.
 std::string mostra_registro(const registro_visto& r);
 
 // How the terminal or console stands while keys are read, as lines: on a

@@ -35,7 +35,9 @@ bool le_ate(terminal_teste& t, std::string& saida, const std::string& texto, int
             char buf[4096];
             const ssize_t k = read(t.saida_pipe, buf, sizeof buf);
             if (k == 0) return false;
-            if (k > 0) saida.append(buf, std::size_t(k));
+            // a Windows program's text output ends its lines with CR LF
+            for (ssize_t i = 0; i < k; ++i)
+                if (buf[i] != '\r') saida += buf[i];
         }
     }
     return true;
@@ -93,6 +95,7 @@ int main(int argc, char** argv)
     else if (!wine && !modos_iguais(modo_do_terminal(t), modo_de_um_terminal_novo()))
         status = falha("the terminal's mode was not put back", saida);
     encerra(t);
-    if (status == 0) std::printf("%s: 0 72 97 113, the terminal as it was\n", argv[wine ? 2 : 1]);
+    if (status == 0)
+        std::printf("%s: 0 72 97 113%s\n", argv[wine ? 2 : 1], wine ? "" : ", the terminal as it was");
     return status;
 }
