@@ -197,8 +197,7 @@ bool le_mais()
 void trata_resposta(const leitura_tecla& r, const unsigned char* bytes, bool toma)
 {
     sinais_bloqueados bloqueio;
-    const resposta_lida lida{r.resposta, r.valor, bytes, r.consumidos};
-    escreve_modos(modos_na_resposta(terminal.modos, lida, toma && terminal.em_modo_tecla, agora_ms()));
+    escreve_modos(modos_na_resposta(terminal.modos, resposta_de(r, bytes), toma && terminal.em_modo_tecla, agora_ms()));
 }
 
 // The front of the bytes decoded, `ms` after its first byte came.

@@ -99,8 +99,7 @@ bool tira_respostas(fila_bytes& f, std::size_t& pos, pendencia& pendente, unsign
             pos += r.consumidos;
             continue;
         }
-        const resposta_lida lida{r.resposta, r.valor, f.buf + em, r.consumidos};
-        modos_na_resposta(e, lida, false, agora_ms);
+        modos_na_resposta(e, resposta_de(r, f.buf + em), false, agora_ms);
         tira(f, em, r.consumidos);
     }
     return true;

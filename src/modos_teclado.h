@@ -1,17 +1,19 @@
 // The terminal's keyboard modes that tell more keys apart, taken while the
-// key mode is held: Alt as an ESC prefix (mode 1036), kitty's keyboard
-// protocol where the terminal has it, modifyOtherKeys level 2 where it has
-// not. This module only decides: what is known of the terminal and what is
-// set now go in, the bytes to write to it come out. No I/O and no clock
-// (the time comes in from the caller); plain data and nothing allocated,
-// since the console's signal handlers put the modes back with it too.
+// key mode is held: the rows of modos_linhas.h (Alt as an ESC prefix,
+// kitty's keyboard protocol where the terminal has it, modifyOtherKeys
+// level 2 where it has not). This module only decides: what is known of
+// the terminal and what is set now go in, the bytes to write to it come
+// out. No I/O and no clock (the time comes in from the caller); plain data
+// and nothing allocated, since the console's signal handlers put the modes
+// back with it too. What each kind of mode does is its kind's, a field of
+// its row: there is no path through this code for one mode alone.
 //
 // How it goes. Nothing is asked until the program is about to wait for a
 // key with nothing waiting: keys already typed cannot be changed by any
 // mode, and a run whose keys were all typed ahead asks nothing. Then the
-// terminal is asked, once, how 1036 stands, its modifyOtherKeys level,
-// kitty's protocol, and last its primary device attributes, which every
-// terminal answers. No answer is waited for: they come in among the keys.
+// terminal is asked, once, how each mode stands, in the rows' order, and
+// last its primary device attributes, which every terminal answers. No
+// answer is waited for: they come in among the keys.
 //
 // When an answer is an answer. Every terminal answers in the order it was
 // asked, so the answers to the queries are exactly what comes between the
@@ -21,23 +23,24 @@
 // nothing. Of two answers to the same query in that window, the later one
 // counts. The modes are chosen when that closing answer comes.
 //
-// No mode is changed whose state the terminal has not told: 1036 is set
-// only where the terminal said it was reset, and put back only where it
-// was set. Kitty's flags are pushed only where the terminal told its flags,
-// and popped; modifyOtherKeys goes to level 2 where kitty's protocol is not
-// there, and back to the level told (where none was told, mlterm and zutty
-// among them, to the terminal's own initial value, which resets it).
+// No mode is changed whose state the terminal has not told: a DEC mode is
+// set only where the terminal said it was reset, and put back only where
+// it was set. Kitty's flags are pushed only where the terminal told its
+// flags, and popped; modifyOtherKeys goes to level 2 where kitty's
+// protocol is not there, and back to the level told (where none was told,
+// mlterm and zutty among them, to the terminal's own initial value, which
+// resets it).
 //
 // When a mode is in force. A terminal reads its input in order too: keys
 // it sends before it has read a mode change were typed under the old
 // mode. So each change that the decoder must know of is followed by the
-// mode's own query, the mark: kitty's flags after a push, the level after
-// level 2 (only where the terminal told its level: elsewhere the decoder
-// does not count on the level), and only the mark's answer with the value
-// asked for puts the mode in force. A device-attributes answer counts only
-// toward the queries' own, never for a mark. Before the line mode comes
-// back, every answer still owed is awaited, until a second after the last
-// query or mark went out, so that none lands in the shell.
+// mode's own query, the mark, where the terminal told how the mode stood
+// (elsewhere, as for a level no terminal told, the decoder does not count
+// on it), and only the mark's answer with the value asked for puts the
+// mode in force. A device-attributes answer counts only toward the
+// queries' own, never for a mark. Before the line mode comes back, every
+// answer still owed is awaited, until a second after the last query or
+// mark went out, so that none lands in the shell.
 //
 // A request the terminal took only in part (a signal's handler gives up on
 // a terminal that takes nothing) changed only the modes whose bytes it took
@@ -50,9 +53,10 @@
 // or keep an attribute from it (st takes CSI ? 4 m and CSI > 4 m for SGR
 // and kitty's CSI ? u for "restore the cursor"). The queries are followed by
 // an erase to the end of the line, since some terminals (qterminal, zutty)
-// end CSI ? 1036 $ p at its '$' and print the 'p' where the cursor was.
+// end a DECRQM query at its '$' and print the 'p' where the cursor was.
 #pragma once
 
+#include "modos_linhas.h"
 #include "teclas.h"
 
 #include <cstddef>
@@ -63,14 +67,26 @@ namespace bissextos::interno {
 // answer before it, is still awaited.
 inline constexpr int espera_respostas_ms = 1000;
 
-// A modifyOtherKeys level is kept as the digits the terminal told, and put
-// back as told: an answer the decoder names holds at most its window.
-inline constexpr std::size_t maximo_digitos_nivel = janela_decodificador;
+static_assert(maximo_digitos_nivel >= janela_decodificador, "a level the decoder names is kept whole");
 
 // A query owed an answer, by kind: asked so many times, answered so many.
 struct devidas {
     int pedidas = 0;
     int recebidas = 0;
+};
+
+// One mode: what the terminal told of it, what is set by us, and whether
+// the terminal has shown it read it.
+struct estado_de_modo {
+    // Told between the queries and their closing answer: how it stood (a
+    // DECRQM state, kitty's flags; a level as its digits, below).
+    bool informado = false;
+    long valor = 0;
+    char digitos[maximo_digitos_nivel] = {};
+    std::size_t n_digitos = 0;
+    bool posto = false;       // set (pushed) by us now
+    bool confirmado = false;  // the mark after it answered with the value asked for
+    devidas marcas;           // the marks asked for after a change
 };
 
 struct estado_modos {
@@ -79,38 +95,31 @@ struct estado_modos {
     const mapa_console* mapa_do_console = nullptr;  // its keymap, when it could be read
     bool consultado = false;         // the queries went out
     devidas atributos;               // the queries' closing device attributes
-    devidas marcas_kitty;            // kitty's flags asked for after a push
-    devidas marcas_nivel;            // the level asked for after level 2
     long long ultimo_pedido_ms = 0;  // when the last query or mark went out, on the caller's clock
-    // What the terminal told between the queries and their closing answer.
-    bool tem_kitty = false;          // kitty's protocol answered its query
-    bool nivel_informado = false;    // it told its modifyOtherKeys level:
-    char nivel_anterior[maximo_digitos_nivel] = {};  // its digits, as told
-    std::size_t digitos_nivel = 0;
-    bool meta_informado = false;     // it told how 1036 stood:
-    int meta_anterior = 0;           // 1 set, 2 reset, 0 not known, 3 and 4 for good
-    // What is set by us now, and whether the terminal has shown it read it.
-    bool meta_posto = false;         // 1036 set
-    bool kitty_empurrado = false;    // our kitty flags pushed
-    bool kitty_confirmado = false;   // the mark after the push answered with our flags
-    bool nivel_2_posto = false;      // modifyOtherKeys at 2
-    bool nivel_2_confirmado = false; // the mark after it answered with level 2
+    estado_de_modo modos[modos_conhecidos];  // by the rows of modos_linhas.h
 };
 
-// The parts of a request whose bytes change something: a mode, or a query
-// whose answer is then owed.
-enum parte_pedido { parte_meta, parte_kitty, parte_nivel, parte_atributos, parte_marca_kitty, parte_marca_nivel,
-                    partes_pedido };
-
 // Bytes to write to the terminal, in the order they must go. Room for the
-// longest request there is: the way back with a level of the most digits.
-inline constexpr std::size_t tamanho_maximo_pedido = maximo_digitos_nivel + 128;
+// longest request there is: every piece and every mode's longest bytes,
+// twice (a change and its mark).
+constexpr std::size_t cabe_num_pedido()
+{
+    std::size_t n = 64;
+    for (const modo_teclado& m : modos_do_teclado) n += 2 * maximo_bytes_do_modo(m);
+    return n;
+}
+inline constexpr std::size_t tamanho_maximo_pedido = cabe_num_pedido();
 struct pedido_terminal {
     char bytes[tamanho_maximo_pedido];
     std::size_t n = 0;
     bool incompleto = false;  // something did not fit: never, as the tests show
     bool volta = false;       // the way back: its parts put modes back
-    std::size_t fim[partes_pedido] = {};  // where each part's bytes end; 0: not in this request
+    // Where the bytes of each part that changes something end (0: not in
+    // this request): each mode's change, each mode's mark, whose answer is
+    // then owed, and the queries' closing query.
+    std::size_t fim_mudanca[modos_conhecidos] = {};
+    std::size_t fim_marca[modos_conhecidos] = {};
+    std::size_t fim_atributos = 0;
 };
 
 // An answer as the decoder named it, with its bytes.
@@ -119,7 +128,14 @@ struct resposta_lida {
     int valor;
     const unsigned char* bytes;
     std::size_t n;
+    int modo;  // the mode it answers (modos_linhas.h), for resposta_terminal::modo
 };
+
+// The answer the decoder read at `bytes`.
+inline resposta_lida resposta_de(const leitura_tecla& l, const unsigned char* bytes)
+{
+    return {l.resposta, l.valor, bytes, l.consumidos, l.modo};
+}
 
 // Whether a terminal with this TERM is asked anything: not when TERM is
 // unset, empty or "dumb" (a dumb terminal, an editor's shell buffer), nor
@@ -170,8 +186,9 @@ int modos_espera_restante_ms(const estado_modos& e, long long agora_ms);
 // What the decoder must know at `agora_ms`, for bytes whose first came
 // `esperado_ms` ago: the modes the terminal has read, and, while answers
 // are owed, that 8-bit answers may come and that an ESC waits for them.
-// Level 2 counts only in a terminal that told its level: one that told none
-// may not have the mode at all (st, VTE), and there a bare 8 is still Ctrl+H.
+// A mode counts only once its mark was answered: level 2 set where the
+// terminal told no level (it may not have the mode at all: st, VTE) has no
+// mark, and there a bare 8 is still Ctrl+H.
 modos_em_vigor modos_do_decodificador(const estado_modos& e, long long agora_ms, int esperado_ms);
 
 } // namespace bissextos::interno

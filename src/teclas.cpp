@@ -47,14 +47,16 @@ struct analise {
     pendencia segue = pendencia::nenhuma;  // what the bytes taken leave open
     resposta_terminal resposta = resposta_terminal::nenhuma;
     long valor = 0;
+    int modo = -1;
     bool devolvida = false;  // Alt+[ or Alt+O of a sequence that did not end: its rest is read again
 };
 
-analise resposta(std::size_t k, resposta_terminal r, long valor)
+analise resposta(std::size_t k, resposta_terminal r, long valor, int modo)
 {
     analise a{tipo_leitura::nada, k, {}, 0};
     a.resposta = r;
     a.valor = valor < 0 ? 0 : valor;
+    a.modo = modo;
     return a;
 }
 
@@ -155,7 +157,7 @@ analise resposta_de(const sequencia_lida& s, unsigned char f, std::size_t tamanh
     for (const resposta_grafada& r : respostas) {
         if (r.marca != s.par[0] || r.intermediario != inter || r.final != f) continue;
         if (r.numero == presente ? p1 < 0 : r.numero != qualquer && p1 != r.numero) continue;
-        return resposta(tamanho, r.resposta, r.valor < 0 ? 0 : v.v[r.valor][0]);
+        return resposta(tamanho, r.resposta, r.valor < 0 ? 0 : v.v[r.valor][0], r.modo);
     }
     return passa(tamanho);
 }
@@ -490,8 +492,9 @@ int celula_de(const tecla_interna& t)
     case tecla_interna::direto: return int(t.valor);
     case tecla_interna::de_caractere: return celula_caractere(t.valor, t.mods);
     case tecla_interna::de_linha: return linhas[t.valor].celula[coluna(t.mods)];
-    default: return NADA;
+    case tecla_interna::sem_tecla: return NADA;
     }
+    return NADA;
 }
 
 // The analysis as the caller gets it: what it took, and the codes.
@@ -502,7 +505,7 @@ leitura_tecla resultado(const analise& a)
     const int celula = a.tipo == tipo_leitura::tecla ? celula_de(a.tecla) : NADA;
     if (celula == NADA)
         return {.tipo = tipo_leitura::nada, .consumidos = a.consumidos, .pendente = a.segue, .resposta = a.resposta,
-                .valor = int(a.valor)};
+                .valor = int(a.valor), .modo = a.modo};
     if (celula & DUPLO)
         return {.tipo = tipo_leitura::tecla, .consumidos = a.consumidos, .quantos = 2,
                 .codigos = {0, celula & (DUPLO - 1)}};

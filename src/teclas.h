@@ -68,6 +68,7 @@ struct leitura_tecla {
     pendencia pendente = pendencia::nenhuma;  // to pass on the next call: what is left open
     resposta_terminal resposta = resposta_terminal::nenhuma;  // nada: a reply of the terminal, and its value
     int valor = 0;
+    int modo = -1;                  // resposta modo: which keyboard mode (modos_linhas.h) it answers
 };
 
 // `apagar` is the terminal's erase character (VERASE), 0 when it has none.

@@ -12,8 +12,11 @@
 // modifier parameter (`so_modificada`) instead.
 #pragma once
 
+#include "modos_linhas.h"
 #include "teclas_linhas.h"
 #include "vocabulario_terminal.h"
+
+#include <array>
 
 namespace bissextos::interno {
 
@@ -158,9 +161,9 @@ inline constexpr long presente = -1;   // present, any value
 
 // The terminal's answers to the console's queries: a private mark, an
 // intermediate byte (0: none), the final byte and the first parameter;
-// `valor` is the parameter that holds what it tells (-1: none). kitty's
-// answer always carries its flags: a bare CSI ? u is the query itself,
-// echoed.
+// `valor` is the parameter that holds what it tells (-1: none), `modo` the
+// keyboard mode it answers (-1: none). The device attributes' row, then one
+// for each keyboard mode, as its kind's answer reads (modos_linhas.h).
 struct resposta_grafada {
     unsigned char marca;
     unsigned char intermediario;
@@ -168,13 +171,22 @@ struct resposta_grafada {
     long numero;
     resposta_terminal resposta;
     int valor;
+    int modo;
 };
-inline constexpr resposta_grafada respostas[] = {
-    {'?', 0, 'u', presente, resposta_terminal::protocolo_kitty, 0},
-    {'?', 0, 'c', qualquer, resposta_terminal::atributos, -1},
-    {'>', 0, 'm', 4, resposta_terminal::nivel_outras_teclas, 1},
-    {'?', '$', 'y', 1036, resposta_terminal::meta_com_escape, 1},
-};
+
+constexpr std::array<resposta_grafada, 1 + modos_conhecidos> monta_respostas()
+{
+    std::array<resposta_grafada, 1 + modos_conhecidos> r{};
+    r[0] = {'?', 0, 'c', qualquer, resposta_terminal::atributos, -1, -1};
+    for (int i = 0; i < modos_conhecidos; ++i) {
+        const modo_teclado& m = modos_do_teclado[i];
+        const resposta_de_especie e = resposta_da_especie(m.especie);
+        r[std::size_t(1 + i)] = {e.marca, e.intermediario, e.final, e.com_numero ? m.numero : presente,
+                           resposta_terminal::modo, e.parametro_do_valor, i};
+    }
+    return r;
+}
+inline constexpr std::array<resposta_grafada, 1 + modos_conhecidos> respostas = monta_respostas();
 
 // Reports a terminal sends of itself, no keys: passed over like every
 // sequence no row names. They are rows so that no spelling can take their

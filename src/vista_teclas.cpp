@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace bissextos::interno {
 
@@ -185,17 +186,40 @@ std::string mostra_registro(const registro_visto& r)
 
 namespace {
 
-const char* estado_1036(int valor)
+// What DECRQM's states say, by their value.
+constexpr const char* estados_dec[] = {"o terminal nao o conhece", "ligado", "desligado", "ligado de vez",
+                                       "desligado de vez"};
+
+const char* estado_dec(long valor)
 {
-    switch (valor) {
-    case 1: return "ligado";
-    case 2: return "desligado";
-    case 3: return "ligado de vez";
-    case 4: return "desligado de vez";
-    default: return "o terminal nao o conhece";
-    }
+    return valor >= 0 && valor < long(std::size(estados_dec)) ? estados_dec[valor] : estados_dec[0];
 }
 
+std::string em_vigor(const estado_de_modo& s) { return s.confirmado ? ", em vigor" : ", ainda nao em vigor"; }
+
+// The line of a mode, by its kind; empty where there is nothing to say
+// (a mode of ours not set).
+std::string linha_do_modo(const modo_teclado& m, const estado_de_modo& s)
+{
+    const std::string nome = m.nome, valor = std::to_string(m.valor);
+    switch (m.especie) {
+    case especie_modo::dec:
+        if (!s.informado) return nome + ": o terminal nao disse; deixado como esta";
+        if (s.posto) return nome + ": ligado (estava desligado)";
+        return nome + ": deixado como esta (" + estado_dec(s.valor) + ")";
+    case especie_modo::pilha_kitty:
+        if (!s.posto) return "";
+        return nome + ": flags " + valor + " empilhadas" + em_vigor(s);
+    case especie_modo::nivel:
+        if (!s.posto) return "";
+        if (!s.informado) return nome + ": nivel " + valor + " pedido; o terminal nao disse o seu nivel";
+        return nome + ": nivel " + valor + em_vigor(s) + " (o do terminal era " + std::string(s.digitos, s.n_digitos) +
+               ")";
+    }
+    return "";
+}
+
+// The modes, the last set first, as they are put back.
 void descreve_modos(const estado_modos& m, std::vector<std::string>& v)
 {
     if (!m.consultado) {
@@ -206,19 +230,10 @@ void descreve_modos(const estado_modos& m, std::vector<std::string>& v)
         v.push_back("modos do teclado: o terminal nao respondeu a nenhuma consulta; nada mudou");
         return;
     }
-    if (m.kitty_empurrado)
-        v.push_back(std::string("protocolo de teclado do kitty: flags 1 empilhadas") +
-                    (m.kitty_confirmado ? ", em vigor" : ", ainda nao em vigor"));
-    if (m.nivel_2_posto) {
-        const std::string era = m.nivel_informado ? std::string(m.nivel_anterior, m.digitos_nivel) : "";
-        v.push_back("modifyOtherKeys: nivel 2" +
-                    (m.nivel_informado ? std::string(m.nivel_2_confirmado ? ", em vigor" : ", ainda nao em vigor") +
-                                             " (o do terminal era " + era + ")"
-                                       : std::string(" pedido; o terminal nao disse o seu nivel")));
+    for (int i = modos_conhecidos - 1; i >= 0; --i) {
+        const std::string l = linha_do_modo(modos_do_teclado[i], m.modos[i]);
+        if (!l.empty()) v.push_back(l);
     }
-    if (!m.meta_informado) v.push_back("1036 (Alt manda ESC): o terminal nao disse; deixado como esta");
-    else if (m.meta_posto) v.push_back("1036 (Alt manda ESC): ligado (estava desligado)");
-    else v.push_back(std::string("1036 (Alt manda ESC): deixado como esta (") + estado_1036(m.meta_anterior) + ")");
 }
 
 } // namespace

@@ -15,10 +15,8 @@ inline constexpr int espera_escape_ms = 25;
 // keys but tell the console what the terminal can do.
 enum class resposta_terminal {
     nenhuma,
-    protocolo_kitty,      // CSI ? flags u, flags present: kitty's keyboard protocol is there (valor: flags)
-    atributos,            // CSI ? ... c: primary device attributes, the answer every terminal gives
-    nivel_outras_teclas,  // CSI > 4 ; n m: the modifyOtherKeys level (valor: n)
-    meta_com_escape,      // CSI ? 1036 ; s $ y: the state of "Meta sends Escape" (valor: s)
+    atributos,  // CSI ? ... c: primary device attributes, the answer every terminal gives
+    modo,       // the answer to a keyboard mode's query (modos_linhas.h): which mode, and what it tells
 };
 
 // What the console knows of the terminal, for the decoder: the modes in

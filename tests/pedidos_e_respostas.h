@@ -1,33 +1,79 @@
 // What the console asks of a terminal, and what terminals answer: the one
 // home of these bytes for every test, the pure ones included (nothing here
-// needs a terminal or a POSIX header).
+// needs a terminal or a POSIX header, and nothing to link). Each mode's
+// bytes come from its row (src/modos_linhas.h), as the console's do: a new
+// mode changes the queries here by itself. That the rows give the bytes
+// terminals take is held apart, literally, by modos_linhas.bytes_de_cada_modo.
 #pragma once
 
+#include "modos_linhas.h"
+
 #include <string>
+
+namespace pedidos {
+
+using bissextos::interno::modo;
+using bissextos::interno::modos_conhecidos;
+using bissextos::interno::pedido_do_modo;
+
+// Request `o` of mode `m` (for a level's way back, the digits it told).
+inline std::string de(modo m, pedido_do_modo o, const std::string& digitos = "")
+{
+    char b[bissextos::interno::maior_pedido_de_modo()];
+    return std::string(b, bissextos::interno::bytes_do_pedido(bissextos::interno::modos_do_teclado[m], o, b,
+                                                               digitos.data(), digitos.size()));
+}
+
+// A terminal's answer to mode `m`'s query, telling `valor`.
+inline std::string resposta(modo m, const std::string& valor)
+{
+    char b[bissextos::interno::maior_pedido_de_modo()];
+    return std::string(b, bissextos::interno::bytes_da_resposta(bissextos::interno::modos_do_teclado[m],
+                                                                 valor.data(), valor.size(), b));
+}
+
+// Every mode's query, in the rows' order.
+inline std::string de_cada_modo(pedido_do_modo o)
+{
+    std::string s;
+    for (int m = 0; m < modos_conhecidos; ++m) s += de(modo(m), o);
+    return s;
+}
+
+} // namespace pedidos
 
 // Every request goes between a save and a restore of the cursor.
 inline std::string embrulhado(const std::string& pedidos) { return "\x1b" "7" + pedidos + "\x1b" "8"; }
 
-// The device-attributes query: the queries' last, and the mark after each
-// mode change, whose answer shows that the terminal has read the change.
+// The device-attributes query: the queries' last, whose answer closes them.
 inline const std::string pede_atributos = "\x1b[c";
 
 // The pieces: what sets or puts back each mode, and what a terminal tells
 // of one (the level as an answer is the request that sets it).
-inline const std::string liga_meta = "\x1b[?1036h";
-inline const std::string desliga_meta = "\x1b[?1036l";
-inline const std::string empurra_flags = "\x1b[>1u";
-inline const std::string tira_flags = "\x1b[<u";
-inline const std::string nivel_inicial = "\x1b[>4m";
-inline std::string nivel(const std::string& n) { return "\x1b[>4;" + n + "m"; }
-inline std::string meta(const std::string& estado) { return "\x1b[?1036;" + estado + "$y"; }  // DECRQM's answer
-inline std::string flags(const std::string& f) { return "\x1b[?" + f + "u"; }                // kitty's answer
+inline const std::string liga_meta =
+    pedidos::de(bissextos::interno::meta_manda_escape, bissextos::interno::pedido_do_modo::muda);
+inline const std::string desliga_meta =
+    pedidos::de(bissextos::interno::meta_manda_escape, bissextos::interno::pedido_do_modo::devolve);
+inline const std::string empurra_flags =
+    pedidos::de(bissextos::interno::protocolo_do_kitty, bissextos::interno::pedido_do_modo::muda);
+inline const std::string tira_flags =
+    pedidos::de(bissextos::interno::protocolo_do_kitty, bissextos::interno::pedido_do_modo::devolve);
+inline const std::string nivel_inicial =
+    pedidos::de(bissextos::interno::outras_teclas, bissextos::interno::pedido_do_modo::devolve);
+inline std::string nivel(const std::string& n) { return pedidos::resposta(bissextos::interno::outras_teclas, n); }
+inline std::string meta(const std::string& estado)  // DECRQM's answer
+{
+    return pedidos::resposta(bissextos::interno::meta_manda_escape, estado);
+}
+inline std::string flags(const std::string& f) { return pedidos::resposta(bissextos::interno::protocolo_do_kitty, f); }
 
 inline const std::string consultas =
-    embrulhado("\x1b[?1036$p\x1b[?4m\x1b[?u" + pede_atributos) + "\x1b[K";
+    embrulhado(pedidos::de_cada_modo(bissextos::interno::pedido_do_modo::consulta) + pede_atributos) + "\x1b[K";
 // The marks: after a change the decoder must know of, the mode's own query.
-inline const std::string pede_kitty = "\x1b[?u";
-inline const std::string pede_nivel = "\x1b[?4m";
+inline const std::string pede_kitty =
+    pedidos::de(bissextos::interno::protocolo_do_kitty, bissextos::interno::pedido_do_modo::consulta);
+inline const std::string pede_nivel =
+    pedidos::de(bissextos::interno::outras_teclas, bissextos::interno::pedido_do_modo::consulta);
 // Once the queries are answered: kitty's flags pushed (kitty), or level 2
 // with its mark (a terminal that told its level), and 1036 set where it
 // was told reset (xterm, mlterm).

@@ -18,16 +18,59 @@ using relogio = std::chrono::steady_clock;
 
 inline const std::string prompt_contagem_na_tela = na_tela(texto_contagem);
 
+// What a terminal's answers to the queries told of each mode (its rows,
+// src/modos_linhas.h): whether it answered the mode's query, and with what
+// value, as the answer wrote it.
+struct modo_respondido {
+    bool respondeu = false;
+    std::string valor;
+};
+
+inline std::vector<modo_respondido> modos_respondidos(const std::string& resposta)
+{
+    using namespace bissextos::interno;
+    std::vector<modo_respondido> r(modos_conhecidos);
+    for (std::size_t p = 0; (p = resposta.find("\x1b[", p)) != std::string::npos;) {
+        std::size_t q = p + 2, f = q;
+        while (f < resposta.size() && resposta[f] >= 0x20 && resposta[f] <= 0x3f) ++f;
+        if (f == resposta.size()) break;
+        std::string corpo = resposta.substr(q, f - q);
+        p = f + 1;
+        const char marca = corpo.empty() ? 0 : corpo[0];
+        std::string intermediario;
+        while (!corpo.empty() && corpo.back() >= 0x20 && corpo.back() <= 0x2f) {
+            intermediario.insert(0, 1, corpo.back());
+            corpo.pop_back();
+        }
+        std::vector<std::string> parametros(1);
+        for (std::size_t i = 1; i < corpo.size(); ++i) {
+            if (corpo[i] == ';') parametros.emplace_back();
+            else parametros.back() += corpo[i];
+        }
+        for (int m = 0; m < modos_conhecidos; ++m) {
+            const modo_teclado& linha = modos_do_teclado[m];
+            const resposta_de_especie e = resposta_da_especie(linha.especie);
+            if (marca != char(e.marca) || resposta[f] != char(e.final) ||
+                intermediario != (e.intermediario ? std::string(1, char(e.intermediario)) : ""))
+                continue;
+            if (e.com_numero ? parametros[0] != std::to_string(linha.numero) : parametros[0].empty()) continue;
+            const std::size_t v = std::size_t(e.parametro_do_valor);
+            r[std::size_t(m)] = {true, v < parametros.size() ? parametros[v] : ""};
+        }
+    }
+    return r;
+}
+
 // It reads every request the program writes, in order, and keeps the modes
-// they set as the terminal it plays would (1036, the modifyOtherKeys level,
-// kitty's stack of flags), so that a test can see them as the program left
-// them. Each query is answered `atraso_ms` after it was read: the queries
-// with `resposta`, and later queries as the terminal `resposta` shows it to
-// be answers them (with the state it has then): kitty's flags where it
-// answered kitty's query, the level where it told its level, the device
-// attributes (those that close `resposta`) always. It answers whether or not
-// the program is still there to read the answer. With `ecoa`, every request
-// it sees (ESC 7 up to ESC 8) is sent back at once, before any answer to it.
+// they set as the terminal it plays would (a DEC mode set or reset, a
+// level, kitty's stack of flags), so that a test can see them as the
+// program left them. Each query is answered `atraso_ms` after it was read:
+// the queries with `resposta`, and later queries (a mark) as the terminal
+// `resposta` shows it to be answers them, with the state it has then: a
+// mode's query where `resposta` answered that mode's, the device attributes
+// (those that close `resposta`) always. It answers whether or not the
+// program is still there to read the answer. With `ecoa`, every request it
+// sees (ESC 7 up to ESC 8) is sent back at once, before any answer to it.
 struct terminal_lento {
     terminal_teste& t;
     std::string resposta;  // empty: it never answers
@@ -40,23 +83,68 @@ struct terminal_lento {
     std::size_t ecoado = 0; // how far it has been searched for requests to echo
     bool consultado = false;
     std::vector<std::pair<relogio::time_point, std::string>> devidas = {};
-    // The modes as the requests have left them.
-    bool meta = resposta.find(";1$y") != std::string::npos;
-    long nivel = nivel_informado();
+    // What `resposta` told of each mode, and the modes as the requests have
+    // left them: a DEC mode set (1) or not (0), a level, kitty's stack.
+    std::vector<modo_respondido> respondidos = modos_respondidos(resposta);
+    std::vector<long> estados = estados_encontrados();
     std::vector<long> pilha_kitty = {};
 
     std::string atributos() const { return resposta.substr(resposta.rfind("\x1b[?")); }
-    bool tem_kitty() const { return resposta.find("u\x1b[?") != std::string::npos; }
-    long nivel_informado() const
+
+    // Each mode as the terminal had it before the program ran.
+    long estado_encontrado(int m) const
     {
-        const std::size_t p = resposta.find("\x1b[>4;");
-        return p == std::string::npos ? 0 : std::stol(resposta.substr(p + 5));
+        using namespace bissextos::interno;
+        const modo_respondido& r = respondidos[std::size_t(m)];
+        const long valor = r.respondeu && !r.valor.empty() ? std::stol(r.valor) : 0;
+        switch (modos_do_teclado[m].especie) {
+        case especie_modo::dec: return valor == 1 || valor == 3;
+        case especie_modo::nivel: return valor;
+        case especie_modo::pilha_kitty: return 0;
+        }
+        return 0;
     }
-    bool informa_nivel() const { return resposta.find("\x1b[>4") != std::string::npos; }
+    std::vector<long> estados_encontrados() const
+    {
+        std::vector<long> v;
+        for (int m = 0; m < bissextos::interno::modos_conhecidos; ++m) v.push_back(estado_encontrado(m));
+        return v;
+    }
 
     void deve(const std::string& r)
     {
         if (!r.empty()) devidas.emplace_back(relogio::now() + std::chrono::milliseconds(atraso_ms), r);
+    }
+
+    // A request of mode `m` (`par` its parameter and intermediate bytes,
+    // `final` its final byte) after the queries: its change kept, its query
+    // (a mark) answered with the state it has now, where the terminal
+    // answers that mode's.
+    void do_modo(int m, const std::string& par, char final)
+    {
+        using namespace bissextos::interno;
+        const modo_teclado& linha = modos_do_teclado[m];
+        const std::string n = std::to_string(linha.numero);
+        const bool marca = respondidos[std::size_t(m)].respondeu && responde_marcas;
+        long& estado = estados[std::size_t(m)];
+        switch (linha.especie) {
+        case especie_modo::dec:
+            if (par == "?" + n && (final == 'h' || final == 'l')) estado = final == 'h';
+            return;
+        case especie_modo::nivel:
+            if (final != 'm') return;
+            if (par == ">" + n) estado = estado_encontrado(m);
+            else if (par.rfind(">" + n + ";", 0) == 0) estado = std::stol(par.substr(n.size() + 2));
+            else if (par == "?" + n && marca) deve(pedidos::resposta(modo(m), std::to_string(estado)));
+            return;
+        case especie_modo::pilha_kitty:
+            if (final != 'u') return;
+            if (par.rfind(">", 0) == 0) pilha_kitty.push_back(std::stol(par.substr(1)));
+            else if (par == "<" && !pilha_kitty.empty()) pilha_kitty.pop_back();
+            else if (par == "?" && marca)
+                deve(pedidos::resposta(modo(m), std::to_string(pilha_kitty.empty() ? 0 : pilha_kitty.back())));
+            return;
+        }
     }
 
     // One control sequence the program wrote: CSI, its parameter and
@@ -78,14 +166,7 @@ struct terminal_lento {
             return;
         }
         if (!consultado) return;  // the queries' own: answered by `resposta`
-        if (par == "?1036" && (final == 'h' || final == 'l')) meta = final == 'h';
-        else if (par.rfind(">4", 0) == 0 && final == 'm') nivel = par.size() > 3 ? std::stol(par.substr(3)) : nivel_informado();
-        else if (par.rfind(">", 0) == 0 && final == 'u') pilha_kitty.push_back(std::stol(par.substr(1)));
-        else if (par == "<" && final == 'u' && !pilha_kitty.empty()) pilha_kitty.pop_back();
-        else if (par == "?" && final == 'u' && tem_kitty() && responde_marcas)
-            deve("\x1b[?" + std::to_string(pilha_kitty.empty() ? 0 : pilha_kitty.back()) + "u");
-        else if (par == "?4" && final == 'm' && informa_nivel() && responde_marcas)
-            deve("\x1b[>4;" + std::to_string(nivel) + "m");
+        for (int m = 0; m < bissextos::interno::modos_conhecidos; ++m) do_modo(m, par, final);
     }
 
     // Reads the requests written since the last time, acting on each whole one.
@@ -218,8 +299,8 @@ struct terminal_lento {
     void modos_como_encontrados()
     {
         ASSERT_NO_FATAL_FAILURE(le_pedidos());
-        EXPECT_EQ(meta, resposta.find(";1$y") != std::string::npos) << "1036";
-        EXPECT_EQ(nivel, nivel_informado()) << "modifyOtherKeys";
+        for (int m = 0; m < bissextos::interno::modos_conhecidos; ++m)
+            EXPECT_EQ(estados[std::size_t(m)], estado_encontrado(m)) << bissextos::interno::modos_do_teclado[m].nome;
         EXPECT_TRUE(pilha_kitty.empty()) << "kitty's stack " << pilha_kitty.size() << " deep";
     }
 };

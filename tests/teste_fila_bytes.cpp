@@ -81,8 +81,8 @@ TEST(fila_bytes, o_fim_conta_as_respostas)
     EXPECT_TRUE(tira_respostas(f, pos, pendente, 127, e, 20));
     EXPECT_EQ(que_resta(f), "xy");
     EXPECT_EQ(e.atributos.recebidas, 1);
-    EXPECT_EQ(e.meta_anterior, 2);
-    EXPECT_TRUE(e.nivel_informado);
+    EXPECT_EQ(e.modos[meta_manda_escape].valor, 2);
+    EXPECT_TRUE(e.modos[outras_teclas].informado);
     EXPECT_EQ(modos_espera_restante_ms(e, 20), 0) << "nothing owed";
 }
 

@@ -4,6 +4,7 @@
 #include "pedidos_e_respostas.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,13 +35,42 @@ std::string responde(estado_modos& e, const std::string& bytes, long long agora 
         const leitura_tecla l = decodifica_tecla(p + pos, bytes.size() - pos, 1 << 20, 127);
         if (l.tipo == tipo_leitura::falta) break;
         if (l.resposta != resposta_terminal::nenhuma)
-            escrito += texto(modos_na_resposta(e, {l.resposta, l.valor, p + pos, l.consumidos}, toma, agora));
+            escrito += texto(modos_na_resposta(e, resposta_de(l, p + pos), toma, agora));
         pos += l.consumidos;
     }
     return escrito;
 }
 
 modos_em_vigor para_o_decodificador(const estado_modos& e) { return modos_do_decodificador(e, 0, 0); }
+
+// Each mode's row gives the bytes terminals take, written out here by
+// hand: the query, the change, the way back (a level's with the digits it
+// told, and with none), and what a terminal answers.
+TEST(modos_linhas, bytes_de_cada_modo)
+{
+    using O = pedido_do_modo;
+    const struct { modo m; std::string consulta, muda, devolve_dito, devolve, resposta; } casos[] = {
+        {meta_manda_escape, "\x1b[?1036$p", "\x1b[?1036h", "\x1b[?1036l", "\x1b[?1036l", "\x1b[?1036;2$y"},
+        {outras_teclas, "\x1b[?4m", "\x1b[>4;2m", "\x1b[>4;12m", "\x1b[>4m", "\x1b[>4;12m"},
+        {protocolo_do_kitty, "\x1b[?u", "\x1b[>1u", "\x1b[<u", "\x1b[<u", "\x1b[?12u"},
+    };
+    ASSERT_EQ(std::size(casos), std::size_t(modos_conhecidos)) << "a row here for every mode";
+    for (const auto& c : casos) {
+        SCOPED_TRACE(modos_do_teclado[c.m].nome);
+        EXPECT_EQ(pedidos::de(c.m, O::consulta), c.consulta);
+        EXPECT_EQ(pedidos::de(c.m, O::muda), c.muda);
+        EXPECT_EQ(pedidos::de(c.m, O::devolve, "12"), c.devolve_dito);
+        EXPECT_EQ(pedidos::de(c.m, O::devolve), c.devolve);
+        EXPECT_EQ(pedidos::resposta(c.m, c.m == meta_manda_escape ? "2" : "12"), c.resposta);
+        const std::string r = c.resposta;
+        const leitura_tecla l =
+            decodifica_tecla(reinterpret_cast<const unsigned char*>(r.data()), r.size(), 0, 127);
+        EXPECT_EQ(l.resposta, resposta_terminal::modo) << "the decoder names the answer";
+        EXPECT_EQ(l.modo, c.m);
+    }
+    estado_modos e = pedinte();
+    EXPECT_EQ(texto(modos_ao_esperar(e, 0)), "\x1b" "7" "\x1b[?1036$p\x1b[?4m\x1b[?u\x1b[c" "\x1b" "8" "\x1b[K");
+}
 
 // Which terminals are asked, and which are the Linux console, by TERM: the
 // decoder is told of the console, and nothing is asked where no request can
@@ -294,7 +324,7 @@ TEST(modos_teclado, pedido_escrito_em_parte)
         const leitura_tecla l = decodifica_tecla(p + 5, resposta_kitty.size() - 5, 0, 127);
         responde(e, resposta_kitty.substr(0, 5));
         const pedido_terminal toma =
-            modos_na_resposta(e, {l.resposta, l.valor, p + 5, l.consumidos}, true, 10);
+            modos_na_resposta(e, resposta_de(l, p + 5), true, 10);
         EXPECT_EQ(texto(toma), empurra_kitty);
         modos_escritos(e, toma, 0);
         EXPECT_EQ(modos_espera_restante_ms(e, 10), 0) << "a mark that never went out";

@@ -416,22 +416,23 @@ TEST(sequencias, mais_longas_que_a_janela)
 TEST(respostas, cada_resposta_e_o_que_diz)
 {
     using R = resposta_terminal;
-    const struct { std::string bytes; R resposta; int valor; } casos[] = {
-        {CSI + "?0u", R::protocolo_kitty, 0},       {CSI + "?31u", R::protocolo_kitty, 31},
-        {CSI + "?62;22c", R::atributos, 0},         {CSI + "?1;2c", R::atributos, 0},
-        {CSI + ">4;2m", R::nivel_outras_teclas, 2}, {CSI + ">4;0m", R::nivel_outras_teclas, 0},
-        {CSI + ">4m", R::nivel_outras_teclas, 0},   {CSI + "?1036;2$y", R::meta_com_escape, 2},
-        {CSI + "?1036;1$y", R::meta_com_escape, 1}, {CSI + "?1036;0$y", R::meta_com_escape, 0},
-        {CSI + "?1034;1$y", R::nenhuma, 0},         {CSI + ">1;2m", R::nenhuma, 0},
-        {CSI + ">0;276;0c", R::nenhuma, 0},         {CSI + "<0;10;20M", R::nenhuma, 0},
-        {CSI + "?12;40R", R::nenhuma, 0},           {CSI + "?1u" + "x", R::protocolo_kitty, 1},
-        {CSI + "?64;\x7f" "1c", R::atributos, 0},  {CSI + ">4;\x7f" "2m", R::nivel_outras_teclas, 2},
-        {CSI + ">4;-1m", R::nenhuma, 0},           {CSI + "?-1u", R::nenhuma, 0},
+    constexpr int nada = -1, kitty = protocolo_do_kitty, nivel = outras_teclas, meta = meta_manda_escape;
+    const struct { std::string bytes; R resposta; int modo, valor; } casos[] = {
+        {CSI + "?0u", R::modo, kitty, 0},           {CSI + "?31u", R::modo, kitty, 31},
+        {CSI + "?62;22c", R::atributos, nada, 0},   {CSI + "?1;2c", R::atributos, nada, 0},
+        {CSI + ">4;2m", R::modo, nivel, 2},         {CSI + ">4;0m", R::modo, nivel, 0},
+        {CSI + ">4m", R::modo, nivel, 0},           {CSI + "?1036;2$y", R::modo, meta, 2},
+        {CSI + "?1036;1$y", R::modo, meta, 1},      {CSI + "?1036;0$y", R::modo, meta, 0},
+        {CSI + "?1034;1$y", R::nenhuma, nada, 0},   {CSI + ">1;2m", R::nenhuma, nada, 0},
+        {CSI + ">0;276;0c", R::nenhuma, nada, 0},   {CSI + "<0;10;20M", R::nenhuma, nada, 0},
+        {CSI + "?12;40R", R::nenhuma, nada, 0},     {CSI + "?1u" + "x", R::modo, kitty, 1},
+        {CSI + "?64;\x7f" "1c", R::atributos, nada, 0}, {CSI + ">4;\x7f" "2m", R::modo, nivel, 2},
+        {CSI + ">4;-1m", R::nenhuma, nada, 0},      {CSI + "?-1u", R::nenhuma, nada, 0},
         // kitty's answer always carries its flags: a bare CSI ? u is the
         // query itself, echoed by a terminal that echoes
-        {CSI + "?u", R::nenhuma, 0},
+        {CSI + "?u", R::nenhuma, nada, 0},
         // a second private mark: no answer, so it never closes the queries
-        {CSI + "??c", R::nenhuma, 0}, {CSI + "?6?c", R::nenhuma, 0}, {CSI + "?>4;2m", R::nenhuma, 0},
+        {CSI + "??c", R::nenhuma, nada, 0}, {CSI + "?6?c", R::nenhuma, nada, 0}, {CSI + "?>4;2m", R::nenhuma, nada, 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.bytes);
@@ -439,6 +440,7 @@ TEST(respostas, cada_resposta_e_o_que_diz)
         leitura_tecla l = decodifica_tecla(p, c.bytes.size(), 0, 127);
         ASSERT_EQ(l.tipo, tipo_leitura::nada);
         EXPECT_EQ(l.resposta, c.resposta);
+        EXPECT_EQ(l.modo, c.modo);
         EXPECT_EQ(l.valor, c.valor);
         EXPECT_EQ(de_uma_vez(c.bytes), c.bytes.back() == 'x' ? std::vector<int>{'x'} : std::vector<int>{});
     }
@@ -455,10 +457,10 @@ TEST(respostas, em_8_bits_so_quando_devidas)
     modos_em_vigor devidas;
     devidas.respostas_devidas = true;
     const struct { std::string bytes; R resposta; v codigos_fora; } casos[] = {
-        {"\x9b?1036;2$y", R::meta_com_escape, {0x9b, '?', '1', '0', '3', '6', ';', '2', '$', 'y'}},
+        {"\x9b?1036;2$y", R::modo, {0x9b, '?', '1', '0', '3', '6', ';', '2', '$', 'y'}},
         {"\xc2\x9b?64;1;2c", R::atributos, {0, 1, '?', '6', '4', ';', '1', ';', '2', 'c'}},
-        {"\x9b>4;0m", R::nivel_outras_teclas, {0x9b, '>', '4', ';', '0', 'm'}},
-        {"\xc2\x9b?0u", R::protocolo_kitty, {0, 1, '?', '0', 'u'}},
+        {"\x9b>4;0m", R::modo, {0x9b, '>', '4', ';', '0', 'm'}},
+        {"\xc2\x9b?0u", R::modo, {0, 1, '?', '0', 'u'}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.bytes);

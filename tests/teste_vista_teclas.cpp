@@ -5,7 +5,9 @@
 #include "teclas.h"
 #include "teclas_linhas.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,8 @@ TEST(vista_teclas, registro)
 }
 
 // The header: what was asked of the terminal, what it told, what was set.
+// Each case's lines must come in this order; a mode the case does not name
+// (one the terminal told nothing of) may have its own line among them.
 TEST(vista_teclas, modos_do_terminal)
 {
     const auto descreve = [](const char* termo, const std::string& respostas, bool com_mapa = false) {
@@ -91,31 +95,51 @@ TEST(vista_teclas, modos_do_terminal)
             const leitura_tecla l = decodifica_tecla(p + pos, respostas.size() - pos, 1 << 20, 127);
             if (l.tipo == tipo_leitura::falta) break;
             if (l.resposta != resposta_terminal::nenhuma)
-                modos_na_resposta(e, {l.resposta, l.valor, p + pos, l.consumidos}, true, 0);
+                modos_na_resposta(e, resposta_de(l, p + pos), true, 0);
             pos += l.consumidos;
         }
-        std::string s;
-        for (const std::string& linha : descreve_terminal({termo, com_mapa, &e})) s += linha + "\n";
-        return s;
+        return descreve_terminal({termo, com_mapa, &e});
     };
-    EXPECT_EQ(descreve("xterm", resposta_xterm + marca_nivel_2),
-              "TERM: xterm\nmodifyOtherKeys: nivel 2, em vigor (o do terminal era 0)\n"
-              "1036 (Alt manda ESC): ligado (estava desligado)\n");
-    EXPECT_EQ(descreve("xterm", resposta_xterm),
-              "TERM: xterm\nmodifyOtherKeys: nivel 2, ainda nao em vigor (o do terminal era 0)\n"
-              "1036 (Alt manda ESC): ligado (estava desligado)\n");
-    EXPECT_EQ(descreve("xterm-kitty", meta("1") + resposta_kitty + marca_kitty),
-              "TERM: xterm-kitty\nprotocolo de teclado do kitty: flags 1 empilhadas, em vigor\n"
-              "1036 (Alt manda ESC): deixado como esta (ligado)\n");
-    EXPECT_EQ(descreve("zutty", resposta_zutty),
-              "TERM: zutty\nmodifyOtherKeys: nivel 2 pedido; o terminal nao disse o seu nivel\n"
-              "1036 (Alt manda ESC): o terminal nao disse; deixado como esta\n");
-    EXPECT_EQ(descreve("xterm", ""),
-              "TERM: xterm\nmodos do teclado: o terminal nao respondeu a nenhuma consulta; nada mudou\n");
-    EXPECT_EQ(descreve("linux", "", true),
-              "TERM: linux\nconsole do Linux: o mapa de teclado lido do proprio console\n"
-              "modos do teclado: nada e perguntado a este terminal\n");
-    EXPECT_EQ(descreve(nullptr, ""), "TERM: (nao definido)\nmodos do teclado: nada e perguntado a este terminal\n");
+    using linhas = std::vector<std::string>;
+    const auto nas_linhas = [](const linhas& tem, const linhas& diz) {
+        std::size_t k = 0;
+        for (const std::string& l : tem) {
+            if (k < diz.size() && l == diz[k]) ++k;
+            else if (!std::any_of(std::begin(modos_do_teclado), std::end(modos_do_teclado), [&](const modo_teclado& m) {
+                         return l.rfind(std::string(m.nome) + ": ", 0) == 0 &&
+                                std::none_of(diz.begin(), diz.end(), [&](const std::string& d) {
+                                    return d.rfind(std::string(m.nome) + ": ", 0) == 0;
+                                });
+                     }))
+                return testing::AssertionFailure() << "unlooked-for line: " << l;
+        }
+        if (k < diz.size()) return testing::AssertionFailure() << "missing, or out of order: " << diz[k];
+        return testing::AssertionSuccess();
+    };
+    const struct { const char* termo; std::string respostas; bool com_mapa; linhas diz; } casos[] = {
+        {"xterm", resposta_xterm + marca_nivel_2, false,
+         {"TERM: xterm", "modifyOtherKeys: nivel 2, em vigor (o do terminal era 0)",
+          "1036 (Alt manda ESC): ligado (estava desligado)"}},
+        {"xterm", resposta_xterm, false,
+         {"TERM: xterm", "modifyOtherKeys: nivel 2, ainda nao em vigor (o do terminal era 0)",
+          "1036 (Alt manda ESC): ligado (estava desligado)"}},
+        {"xterm-kitty", meta("1") + resposta_kitty + marca_kitty, false,
+         {"TERM: xterm-kitty", "protocolo de teclado do kitty: flags 1 empilhadas, em vigor",
+          "1036 (Alt manda ESC): deixado como esta (ligado)"}},
+        {"zutty", resposta_zutty, false,
+         {"TERM: zutty", "modifyOtherKeys: nivel 2 pedido; o terminal nao disse o seu nivel",
+          "1036 (Alt manda ESC): o terminal nao disse; deixado como esta"}},
+        {"xterm", "", false,
+         {"TERM: xterm", "modos do teclado: o terminal nao respondeu a nenhuma consulta; nada mudou"}},
+        {"linux", "", true,
+         {"TERM: linux", "console do Linux: o mapa de teclado lido do proprio console",
+          "modos do teclado: nada e perguntado a este terminal"}},
+        {nullptr, "", false, {"TERM: (nao definido)", "modos do teclado: nada e perguntado a este terminal"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE("case " + std::to_string(&c - casos) + ": " + (c.termo ? c.termo : "(unset)"));
+        EXPECT_TRUE(nas_linhas(descreve(c.termo, c.respostas, c.com_mapa), c.diz));
+    }
 }
 
 } // namespace
