@@ -7,6 +7,8 @@
 #include "sinais_posix.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <ctime>
 #include <sys/select.h>
 #include <unistd.h>
@@ -15,17 +17,28 @@ namespace bissextos::interno {
 
 namespace {
 
-// A request being written: the bytes not yet taken by the terminal, and
-// where the count of those taken is kept for its writer.
-struct escrita {
-    const char* bytes = nullptr;
-    std::size_t resta = 0;
-    std::size_t* escritos = nullptr;
+// What the main flow and the signal handlers share here: the request the
+// main flow is writing, in a buffer of its own (a writer's stack is never
+// seen by another), its length, and how much of it the terminal took.
+//
+// Why no two accesses can meet: the main flow fills and reads these only
+// with every handled signal blocked (escreve_no_terminal blocks them
+// itself), save while it is parked in pselect, which lets them in and
+// touches none of them. A handler runs with every handled signal blocked
+// and writes all of its requests before any of them is let in again
+// (sinais_posix.cpp), so handlers never meet one another. The counts are
+// volatile sig_atomic_t: each read is of memory, so what a handler left is
+// what the main flow reads when pselect returns.
+struct escrita_do_fluxo {
+    char bytes[tamanho_maximo_pedido] = {};
+    volatile sig_atomic_t tamanho = 0;
+    volatile sig_atomic_t escritos = 0;
 };
+static_assert(tamanho_maximo_pedido <= 32767, "a request's length fits a sig_atomic_t everywhere");
 
 struct estado_pedidos {
-    int fd = -1;      // /dev/tty, opened to write without blocking; or -1
-    escrita em_curso; // a request the terminal has not taken whole yet
+    int fd = -1;                   // /dev/tty, opened to write without blocking; or -1
+    escrita_do_fluxo do_fluxo;     // the main flow's request being written
 };
 
 estado_pedidos pedidos;
@@ -46,39 +59,38 @@ namespace {
 // must still end or stop the program, with the line mode put back.
 constexpr int espera_escrita_no_tratador_ms = 150;
 
-// Writes what is left of the request in course (safe inside a handler).
-// The descriptor never blocks. Inside a handler the wait for the terminal
-// to take more is bounded; in the main flow, which writes with the handled
-// signals blocked, they are let in while it waits, and one that comes
-// takes over: its handler writes what is left before its own requests.
-void escreve_em_curso()
+// Writes `bytes` from `feitos` on to `n`, advancing `feitos` as the
+// terminal takes them. The descriptor never blocks. Inside a handler the
+// wait for the terminal to take more is bounded; in the main flow, which
+// writes with the handled signals blocked, they are let in while it waits,
+// and one that comes takes over: its handler writes what is left before its
+// own requests, and the main flow, back from pselect, stops there.
+void escreve(const char* bytes, std::size_t n, volatile sig_atomic_t& feitos, bool no_tratador)
 {
-    const bool limitado = num_tratador() || !mascara_livre();
     const long long limite = agora_ms() + espera_escrita_no_tratador_ms;
-    while (pedidos.em_curso.resta > 0) {
-        const ssize_t k = write(pedidos.fd, pedidos.em_curso.bytes, pedidos.em_curso.resta);
+    while (std::size_t(feitos) < n) {
+        const ssize_t k = write(pedidos.fd, bytes + feitos, n - std::size_t(feitos));
         if (k > 0) {
-            pedidos.em_curso.bytes += k;
-            pedidos.em_curso.resta -= std::size_t(k);
-            *pedidos.em_curso.escritos += std::size_t(k);
+            feitos = sig_atomic_t(feitos + k);
             continue;
         }
         if (k < 0 && errno == EINTR) continue;
-        if (k >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) break;  // the terminal is gone
+        if (k >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return;  // the terminal is gone
         fd_set escrita_pronta;
         FD_ZERO(&escrita_pronta);
         FD_SET(pedidos.fd, &escrita_pronta);
-        if (limitado) {
+        if (no_tratador) {
             const long long resta = limite - agora_ms();
-            if (resta <= 0) break;
+            if (resta <= 0) return;
             timeval t{time_t(resta / 1000), suseconds_t((resta % 1000) * 1000)};
             select(pedidos.fd + 1, nullptr, &escrita_pronta, nullptr, &t);
-        } else if (pselect(pedidos.fd + 1, nullptr, &escrita_pronta, nullptr, nullptr, mascara_livre()) < 0 &&
-                   errno == EINTR) {
-            break;  // a handler ran, and wrote what it could of the rest
+        } else {
+            const long antes = tratadores_vindos();
+            if (pselect(pedidos.fd + 1, nullptr, &escrita_pronta, nullptr, nullptr, mascara_livre()) < 0 &&
+                errno == EINTR && tratadores_vindos() != antes)
+                return;  // a handler of ours ran, and wrote what it could of the rest
         }
     }
-    pedidos.em_curso = {};
 }
 
 } // namespace
@@ -86,14 +98,25 @@ void escreve_em_curso()
 std::size_t escreve_no_terminal(const pedido_terminal& pedido)
 {
     if (pedidos.fd < 0) return 0;
-    if (pedidos.em_curso.resta > 0) escreve_em_curso();
-    std::size_t escritos = 0;
-    if (pedido.n == 0) return escritos;
-    pedidos.em_curso = {pedido.bytes, pedido.n, &escritos};
-    escreve_em_curso();
+    escrita_do_fluxo& f = pedidos.do_fluxo;
+    if (num_tratador()) {
+        // The main flow's request, half written when the signal came, goes
+        // on first: a request cut in two would leave the terminal inside it.
+        escreve(f.bytes, std::size_t(f.tamanho), f.escritos, true);
+        volatile sig_atomic_t feitos = 0;
+        escreve(pedido.bytes, pedido.n, feitos, true);
+        return std::size_t(feitos);
+    }
+    sinais_bloqueados bloqueio;
+    std::memcpy(f.bytes, pedido.bytes, pedido.n);
+    f.escritos = 0;
+    f.tamanho = sig_atomic_t(pedido.n);
+    escreve(f.bytes, pedido.n, f.escritos, false);
+    const std::size_t escritos = std::size_t(f.escritos);
+    f.tamanho = 0;
+    f.escritos = 0;
     return escritos;
 }
-
 
 void abre_pedidos(int fd) { pedidos.fd = fd; }
 

@@ -15,12 +15,13 @@ void abre_pedidos(int fd);
 bool pedidos_abertos();
 void fecha_pedidos();
 
-// Writes a request to the terminal, after whatever request a handler found
-// half written; safe inside a handler. A handler waits at most 150 ms for a
-// terminal that takes nothing; the main flow, which writes with the handled
-// signals blocked, lets them in while it waits. Returns how many of the
-// request's bytes the terminal took (a handler that came meanwhile may have
-// written some of them, or given up on them).
+// Writes a request to the terminal; safe inside a handler, which first
+// writes what is left of a request the main flow was writing. A handler
+// waits at most 150 ms for a terminal that takes nothing; the main flow,
+// which writes with the handled signals blocked, lets them in while it
+// waits. Returns how many of the request's bytes the terminal took (a
+// handler that came meanwhile may have written some of them, or given up on
+// them).
 std::size_t escreve_no_terminal(const pedido_terminal& pedido);
 
 } // namespace bissextos::interno

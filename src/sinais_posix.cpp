@@ -34,14 +34,24 @@ bool sinal_inofensivo(int sinal)
         ;
 }
 
-// The signals' state. Plain data, for the handlers.
+// The signals' state. Plain data. Who touches what, and why it is safe:
+// - `anterior` and `nosso` of a signal are written by the main flow before
+//   our handler for it goes in, then only by that handler, which runs with
+//   every handled signal blocked: no two writers.
+// - `tratados` is written once, before any handler goes in, then only read.
+// - `em_tratador` and `vindos` are changed by the handlers alone, and read
+//   by the writer of requests in the main flow and in the handlers:
+//   volatile sig_atomic_t, so each read is of the value in memory.
+// - `bloqueios` and `mascara_livre` are the main flow's alone.
 struct estado_sinais {
     struct sigaction anterior[maior_sinal + 1] = {};  // what each signal did before our handler
     struct sigaction nosso[maior_sinal + 1] = {};     // our handler, as installed
     sigset_t tratados;                                // all of them, to block
     bool instalados = false;
     volatile sig_atomic_t em_tratador = 0;            // a handler of ours is running
-    const sigset_t* mascara_livre = nullptr;          // the main flow's mask before it blocked them
+    volatile sig_atomic_t vindos = 0;                 // how many have come in (it wraps, harmlessly)
+    int bloqueios = 0;                                // how deep the main flow's blocks are
+    sigset_t mascara_livre;                           // its mask before the outermost block
 };
 
 estado_sinais sinais;
@@ -49,7 +59,11 @@ estado_sinais sinais;
 // A handler of ours, for as long as it runs: its writes are bounded.
 struct dentro_do_tratador {
     int erro = errno;
-    dentro_do_tratador() { sinais.em_tratador = sinais.em_tratador + 1; }
+    dentro_do_tratador()
+    {
+        sinais.em_tratador = sinais.em_tratador + 1;
+        sinais.vindos = sinais.vindos == 0x7fff ? 0 : sinais.vindos + 1;
+    }
     ~dentro_do_tratador()
     {
         sinais.em_tratador = sinais.em_tratador - 1;
@@ -59,12 +73,12 @@ struct dentro_do_tratador {
     dentro_do_tratador& operator=(const dentro_do_tratador&) = delete;
 };
 
-void desbloqueia(int sinal)
+void muda_bloqueio(int como, int sinal)
 {
     sigset_t so_este;
     sigemptyset(&so_este);
     sigaddset(&so_este, sinal);
-    sigprocmask(SIG_UNBLOCK, &so_este, nullptr);
+    sigprocmask(como, &so_este, nullptr);
 }
 
 // The signal handed on to what it did before ours: its disposition back,
@@ -82,8 +96,11 @@ void passa_adiante(int sinal)
         !(sinais.anterior[sinal].sa_flags & SA_SIGINFO))
         return;
     sigaction(sinal, &sinais.anterior[sinal], nullptr);
-    desbloqueia(sinal);
+    muda_bloqueio(SIG_UNBLOCK, sinal);
     raise(sinal);
+    // Held off again: the requests written from here on (the key mode taken
+    // again) are never broken into by another handler of ours.
+    muda_bloqueio(SIG_BLOCK, sinal);
     sigaction(sinal, &sinais.nosso[sinal], &sinais.anterior[sinal]);
 }
 
@@ -138,17 +155,19 @@ void instala_tratadores()
 
 bool num_tratador() { return sinais.em_tratador > 0; }
 
-const sigset_t* mascara_livre() { return sinais.mascara_livre; }
+long tratadores_vindos() { return sinais.vindos; }
 
-sinais_bloqueados::sinais_bloqueados() : livre_antes(sinais.mascara_livre)
+const sigset_t* mascara_livre() { return sinais.bloqueios > 0 ? &sinais.mascara_livre : nullptr; }
+
+sinais_bloqueados::sinais_bloqueados()
 {
     sigprocmask(SIG_BLOCK, &sinais.tratados, &antes);
-    sinais.mascara_livre = &antes;
+    if (sinais.bloqueios++ == 0) sinais.mascara_livre = antes;
 }
 
 sinais_bloqueados::~sinais_bloqueados()
 {
-    sinais.mascara_livre = livre_antes;
+    --sinais.bloqueios;
     sigprocmask(SIG_SETMASK, &antes, nullptr);
 }
 

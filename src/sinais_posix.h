@@ -17,15 +17,20 @@ void instala_tratadores();
 // A handler of ours is running: its writes to the terminal are bounded.
 bool num_tratador();
 
+// How many times a handler of ours has come in: a wait that a signal broke
+// tells by it whether the signal was one of ours (which took over what the
+// main flow was doing) or a program's own.
+long tratadores_vindos();
+
 // While the main flow has the handled signals blocked (sinais_bloqueados),
-// its mask from before, to let them in while it waits; else nullptr.
+// its mask from before the outermost block, to let them in while it waits;
+// else nullptr. The main flow's alone: no handler reads it.
 const sigset_t* mascara_livre();
 
 // Every handled signal held back for the life of the scope, so that the
-// main flow changes the mode and its flags as one step.
+// main flow changes the mode and its flags as one step. Blocks nest.
 struct sinais_bloqueados {
     sigset_t antes;
-    const sigset_t* livre_antes;
     sinais_bloqueados();
     ~sinais_bloqueados();
     sinais_bloqueados(const sinais_bloqueados&) = delete;

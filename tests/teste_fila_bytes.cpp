@@ -2,6 +2,7 @@
 // tables: bytes arrive in reads at given times, answers are taken out from
 // among the keys, and the keys stay in order.
 #include "fila_bytes.h"
+#include "mostra_enums.h"
 #include "pedidos_e_respostas.h"
 
 #include <gtest/gtest.h>

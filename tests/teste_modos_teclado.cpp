@@ -1,6 +1,7 @@
 // The keyboard modes' decisions by tables: what the terminal answers goes
 // in, the bytes to write to it come out. No terminal here.
 #include "modos_teclado.h"
+#include "mostra_enums.h"
 #include "pedidos_e_respostas.h"
 
 #include <gtest/gtest.h>

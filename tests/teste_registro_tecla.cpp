@@ -1,5 +1,6 @@
 // Windows key records to codes, by tables: the same codes as the terminal's
 // bytes give for the same keys.
+#include "mostra_enums.h"
 #include "registro_tecla.h"
 #include "teclas.h"
 

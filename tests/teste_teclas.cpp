@@ -1,5 +1,6 @@
 // The byte decoder by tables: terminal bytes in, key codes out.
 #include "alimenta.h"
+#include "mostra_enums.h"
 #include "teclas.h"
 #include "teclas_grafias.h"
 #include "teclas_linhas.h"

@@ -297,9 +297,9 @@ TEST(saida, cada_escrita_o_que_leva)
         if (num_arquivo) {
             esperadas = {texto_contagem, texto_data(1) + texto_eco("01012000") + texto_relatorio(1, 0)};
         } else {
-            esperadas = {texto_contagem, "\nDigite a data ", "1", " :"};
+            esperadas = {texto_contagem, texto_data_antes, "1", texto_data_depois};
             for (char c : std::string("01/01/2000")) esperadas.emplace_back(1, c);
-            esperadas.insert(esperadas.end(), {"\n", "\nBisextos: ", "1", "\nNao bisextos: ", "0"});
+            esperadas.insert(esperadas.end(), {"\n", texto_bissextos, "1", texto_nao_bissextos, "0"});
         }
         EXPECT_EQ(escritas, esperadas);
         std::remove(registro.c_str());

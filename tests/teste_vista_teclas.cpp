@@ -1,9 +1,10 @@
 // What the key inspector shows, by tables: the names of the keys, from the
 // key reader's own table; a terminal's bytes; a Windows record; the modes.
-#include "vista_teclas.h"
+#include "mostra_enums.h"
 #include "pedidos_e_respostas.h"
 #include "teclas.h"
 #include "teclas_linhas.h"
+#include "vista_teclas.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -9,11 +9,18 @@
 
 inline constexpr char texto_contagem[] = "\nDigite o numero de datas";
 
-inline std::string texto_data(int n) { return "\nDigite a data " + std::to_string(n) + " :"; }
+// The prompt of a date, around its ordinal; the report's two lines, each
+// before its number. (A terminal gets each piece in a write of its own.)
+inline constexpr char texto_data_antes[] = "\nDigite a data ";
+inline constexpr char texto_data_depois[] = " :";
+inline constexpr char texto_bissextos[] = "\nBisextos: ";
+inline constexpr char texto_nao_bissextos[] = "\nNao bisextos: ";
+
+inline std::string texto_data(int n) { return texto_data_antes + std::to_string(n) + texto_data_depois; }
 
 inline std::string texto_relatorio(long bissextos, long nao)
 {
-    return "\nBisextos: " + std::to_string(bissextos) + "\nNao bisextos: " + std::to_string(nao);
+    return texto_bissextos + std::to_string(bissextos) + texto_nao_bissextos + std::to_string(nao);
 }
 
 // A date typed as eight digits, as the field shows it: the slashes written

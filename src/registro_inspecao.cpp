@@ -1,0 +1,34 @@
+#include "registro_inspecao.h"
+
+#include <algorithm>
+
+namespace bissextos::interno {
+
+namespace {
+
+// What a line of the inspector keeps of bytes passed over, and how many
+// such lines come before a key at most.
+constexpr std::size_t bytes_guardados = 256;
+constexpr std::size_t passados_guardados = 64;
+
+} // namespace
+
+void registra_decisao(registro_inspecao& ri, const leitura_tecla& r, const unsigned char* bytes)
+{
+    if (!ri.ligada) return;
+    const std::string lidos(reinterpret_cast<const char*>(bytes), std::min(r.consumidos, bytes_guardados));
+    if (r.tipo == tipo_leitura::nada) {
+        if (ri.passados.size() < passados_guardados)
+            ri.passados.push_back({lidos, r.consumidos, r.resposta != resposta_terminal::nenhuma});
+        return;
+    }
+    ri.ultima = {};
+    ri.ultima.quantos = r.quantos;
+    ri.ultima.codigos[0] = r.codigos[0];
+    ri.ultima.codigos[1] = r.codigos[1];
+    ri.ultima.bytes = lidos;
+    ri.ultima.antes.swap(ri.passados);
+    ri.passados.clear();
+}
+
+} // namespace bissextos::interno

@@ -1,0 +1,23 @@
+// What the key inspector is told of each decision the terminal decoder
+// took: the key, the bytes that made it, and what was passed over before
+// it. Pure; kept by the POSIX console's main flow only, and only once the
+// inspector asked (it costs a copy of each key's bytes).
+#pragma once
+
+#include "inspecao.h"
+#include "teclas.h"
+
+#include <vector>
+
+namespace bissextos::interno {
+
+struct registro_inspecao {
+    bool ligada = false;
+    origem_da_tecla ultima;                 // the key last decoded, and what came before it
+    std::vector<passado_por_cima> passados; // passed over since the last key
+};
+
+// The decision `r`, taken on `bytes`, kept (when the inspector is on).
+void registra_decisao(registro_inspecao& ri, const leitura_tecla& r, const unsigned char* bytes);
+
+} // namespace bissextos::interno
