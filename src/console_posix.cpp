@@ -128,6 +128,7 @@ void termina_modo_tecla()
 void fecha_terminal()
 {
     termina_modo_tecla();
+    if (terminal.fd >= 0 && em_primeiro_plano()) termina_pedido_cortado();
     fecha_pedidos();
     if (terminal.fd >= 0) close(terminal.fd);
     terminal.fd = -1;

@@ -39,6 +39,10 @@ static_assert(tamanho_maximo_pedido <= 32767, "a request's length fits a sig_ato
 struct estado_pedidos {
     int fd = -1;                   // /dev/tty, opened to write without blocking; or -1
     escrita_do_fluxo do_fluxo;     // the main flow's request being written
+    // A request the terminal took only in part: its parser may be left
+    // inside one of our sequences. Set and cleared by the main flow and the
+    // handlers, under the same rule as the counts above.
+    volatile sig_atomic_t fragmento = 0;
 };
 
 estado_pedidos pedidos;
@@ -65,8 +69,33 @@ constexpr int espera_escrita_no_tratador_ms = 150;
 // writes with the handled signals blocked, they are let in while it waits,
 // and one that comes takes over: its handler writes what is left before its
 // own requests, and the main flow, back from pselect, stops there.
+void escreve(const char* bytes, std::size_t n, volatile sig_atomic_t& feitos, bool no_tratador);
+
+// A request cut in the middle (a terminal that stopped taking bytes, a
+// handler that gave up on it) may leave the terminal's parser inside one of
+// our sequences, where the next bytes it gets, the program's own text,
+// would be read as that sequence's parameters and never shown. CAN ends a
+// control sequence or string in progress on every VT-style parser
+// (ECMA-48), and does nothing outside one: it goes first, before whatever
+// is written next, even where nothing else is.
+void termina_fragmento(bool no_tratador)
+{
+    if (!pedidos.fragmento) return;
+    volatile sig_atomic_t feito = 0;
+    escreve("\x18", 1, feito, no_tratador);
+    if (feito == 1) pedidos.fragmento = 0;
+}
+
 void escreve(const char* bytes, std::size_t n, volatile sig_atomic_t& feitos, bool no_tratador)
 {
+    struct fragmento_se_cortado {
+        const std::size_t n;
+        volatile sig_atomic_t& feitos;
+        ~fragmento_se_cortado()
+        {
+            if (feitos > 0 && std::size_t(feitos) < n) pedidos.fragmento = 1;
+        }
+    } ao_sair{n, feitos};
     const long long limite = agora_ms() + espera_escrita_no_tratador_ms;
     while (std::size_t(feitos) < n) {
         const ssize_t k = write(pedidos.fd, bytes + feitos, n - std::size_t(feitos));
@@ -97,17 +126,19 @@ void escreve(const char* bytes, std::size_t n, volatile sig_atomic_t& feitos, bo
 
 std::size_t escreve_no_terminal(const pedido_terminal& pedido)
 {
-    if (pedidos.fd < 0) return 0;
+    if (pedidos.fd < 0 || (pedido.n == 0 && !pedidos.fragmento)) return 0;
     escrita_do_fluxo& f = pedidos.do_fluxo;
     if (num_tratador()) {
         // The main flow's request, half written when the signal came, goes
         // on first: a request cut in two would leave the terminal inside it.
         escreve(f.bytes, std::size_t(f.tamanho), f.escritos, true);
+        termina_fragmento(true);
         volatile sig_atomic_t feitos = 0;
         escreve(pedido.bytes, pedido.n, feitos, true);
         return std::size_t(feitos);
     }
     sinais_bloqueados bloqueio;
+    termina_fragmento(false);
     std::memcpy(f.bytes, pedido.bytes, pedido.n);
     f.escritos = 0;
     f.tamanho = sig_atomic_t(pedido.n);
@@ -116,6 +147,13 @@ std::size_t escreve_no_terminal(const pedido_terminal& pedido)
     f.tamanho = 0;
     f.escritos = 0;
     return escritos;
+}
+
+void termina_pedido_cortado()
+{
+    if (pedidos.fd < 0) return;
+    sinais_bloqueados bloqueio;
+    termina_fragmento(false);
 }
 
 void abre_pedidos(int fd) { pedidos.fd = fd; }

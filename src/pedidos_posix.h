@@ -22,6 +22,13 @@ void fecha_pedidos();
 // waits. Returns how many of the request's bytes the terminal took (a
 // handler that came meanwhile may have written some of them, or given up on
 // them).
+// Every request after one the terminal took only in part (its parser may
+// be inside one of our sequences) begins with CAN, which ends it; an empty
+// request writes that CAN alone.
 std::size_t escreve_no_terminal(const pedido_terminal& pedido);
+
+// The CAN owed after a request taken in part, written now if one is owed
+// (the end, where nothing else may be written): the main flow's.
+void termina_pedido_cortado();
 
 } // namespace bissextos::interno
