@@ -280,19 +280,23 @@ analise csi(const entrada& e, std::size_t pos)
 
 // An 8-bit CSI (0x9B, or U+009B in UTF-8) from `q` on, while answers are
 // owed: a terminal that sends its answers in 8-bit form (xterm under
-// S8C1T) sends them so. Anything but one of the answers is what the same
-// bytes are when no answer is owed, `fora`.
+// S8C1T) sends them so, and its reports with them. A whole sequence of
+// what answers and reports are made of (a private mark first: the
+// answers, the secondary device attributes, SGR mouse) is read as its
+// 7-bit form is: an answer, or passed over; so is a report with no
+// parameter (focus: CSI I, CSI O). Anything else is what the same bytes
+// are when no answer is owed, `fora`.
 analise resposta_8_bits(const entrada& e, std::size_t q, const analise& fora)
 {
     if (q == e.n) return e.expirou(espera_sequencia_ms) ? fora : falta(espera_sequencia_ms);
+    if (byte_final(e.p[q]) && e_relato(0, e.p[q], parametros{})) return passa(q + 1);
     if (e.p[q] < '<' || e.p[q] > '?') return fora;
     sequencia_lida s;
     le_sequencia(e.p, e.n, q, s);
     if (s.fim == e.n) return e.cheia || e.expirou(espera_sequencia_ms) ? fora : falta(espera_sequencia_ms);
     const unsigned char f = e.p[s.fim];
     if (!byte_final(f) || s.malformada) return fora;
-    const analise a = resposta_de(s, f, s.fim + 1);
-    return a.resposta != resposta_terminal::nenhuma ? a : fora;
+    return resposta_de(s, f, s.fim + 1);
 }
 
 // Inside a control sequence that began in an earlier call: its bytes up to
@@ -397,15 +401,17 @@ analise pelo_mapa(const entrada& e, std::size_t pos, analise a)
 // While answers are owed, an ESC that is the last byte waits for them. What
 // comes after it may show that it was the Escape key after all: an 8-bit CSI
 // (0x9B, or U+009B in UTF-8), which begins an answer of its own; or a byte
-// that cannot begin an answer and came after the usual Escape wait, which
-// is a key of its own, typed after Escape.
+// that cannot begin an answer to what was asked and came after the usual
+// Escape wait, which is a key of its own, typed after Escape. Every answer
+// the console asks for is a control sequence: only ESC [ begins one (a
+// late O, P or ] is a key: ESC O, ESC P and ESC ] begin none of them).
 bool escape_antes_de_resposta(const entrada& e, std::size_t pos)
 {
     if (!e.modos.respostas_devidas) return false;
     const unsigned char b = e.p[pos + 1];
     const bool c2_no_fim = b == 0xc2 && pos + 2 == e.n;  // U+009B or not, the next byte tells
     if (b == 0x9b || (b == 0xc2 && !c2_no_fim && e.p[pos + 2] == 0x9b)) return true;
-    return pos + 1 >= e.juntos && !introdutor(b) && !c2_no_fim;
+    return pos + 1 >= e.juntos && b != '[' && !c2_no_fim;
 }
 
 // ESC ESC: Alt with a key whose own bytes begin with ESC (urxvt: ESC ESC

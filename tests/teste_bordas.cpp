@@ -11,6 +11,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,32 +33,55 @@ std::string codigos_mostrados(const terminal_teste& t)
     return r;
 }
 
+// What is typed after Escape: each piece this long after the one before
+// it, and the codes the whole gives.
+struct depois_do_escape {
+    const char* nome;
+    std::vector<std::pair<int, std::string>> pecas;
+    const char* codigos;
+};
+
 struct terminal_devendo {
     const char* nome;
     std::string resposta;
     int atraso_ms;
     bool responde_marcas;
-    int depois_ms;  // the key after Escape comes this long after it
+    depois_do_escape depois;
 };
-void PrintTo(const terminal_devendo& d, std::ostream* os) { *os << d.nome << ' ' << d.depois_ms << " ms"; }
+void PrintTo(const terminal_devendo& d, std::ostream* os) { *os << d.nome << ' ' << d.depois.nome; }
 
 // The terminals that leave answers owed for a while after the queries: one
 // that never answers, one a 300 ms link away, one that never answers a mark.
+// After Escape, a digit 30, 150 or 400 ms later, and the bytes that begin
+// the escapes that are no answer to what was asked (ESC O, ESC P, ESC ]),
+// typed later as keys of their own.
 std::vector<terminal_devendo> devendo()
 {
+    const depois_do_escape depois[] = {
+        {"1_30ms", {{30, "1"}}, "27 49 3 "},
+        {"1_150ms", {{150, "1"}}, "27 49 3 "},
+        {"1_400ms", {{400, "1"}}, "27 49 3 "},
+        {"O_100ms_A", {{100, "O"}, {20, "A"}}, "27 79 65 3 "},
+        {"O_300ms_A", {{300, "O"}, {20, "A"}}, "27 79 65 3 "},
+        {"O_100ms", {{100, "O"}}, "27 79 3 "},
+        {"O_100ms_1_100ms", {{100, "O"}, {100, "1"}}, "27 79 49 3 "},
+        {"Px_100ms", {{100, "Px"}}, "27 80 120 3 "},
+        {"colchete_x_100ms", {{100, "]x"}}, "27 93 120 3 "},
+    };
     std::vector<terminal_devendo> v;
-    for (int depois_ms : {30, 150, 400}) {
-        v.push_back({"calado", "", 0, true, depois_ms});
-        v.push_back({"a_300_ms", resposta_xterm, 300, true, depois_ms});
-        v.push_back({"sem_resposta_a_marca", resposta_xterm, 0, false, depois_ms});
+    for (const depois_do_escape& d : depois) {
+        v.push_back({"calado", "", 0, true, d});
+        v.push_back({"a_300_ms", resposta_xterm, 300, true, d});
+        v.push_back({"sem_resposta_a_marca", resposta_xterm, 0, false, d});
     }
     return v;
 }
 
 class escape_e_tecla : public testing::TestWithParam<terminal_devendo> {};
 
-// Escape, then a key that cannot begin an answer, typed after the usual
-// Escape wait while answers are owed: the key is its own, never Alt with it.
+// Escape, then keys that cannot begin an answer, typed after the usual
+// Escape wait while answers are owed: each key is its own, never Alt with
+// the first, nor the start of a sequence.
 TEST_P(escape_e_tecla, enquanto_respostas_devidas)
 {
     const terminal_devendo& d = GetParam();
@@ -67,34 +91,46 @@ TEST_P(escape_e_tecla, enquanto_respostas_devidas)
     ASSERT_TRUE(lento.espera(consultas, 10000));
     lento.anda(d.responde_marcas ? 0 : 50);  // answered, the mark still owed
     ASSERT_TRUE(digita(t, "\x1b"));
-    lento.anda(d.depois_ms);
-    ASSERT_TRUE(digita(t, "1"));
+    for (const auto& [ms, bytes] : d.depois.pecas) {
+        lento.anda(ms);
+        ASSERT_TRUE(digita(t, bytes));
+    }
     lento.anda(1100);
     ASSERT_TRUE(digita(t, "\x03"));
     ASSERT_TRUE(lento.espera_fim_respondendo(10000));
-    EXPECT_EQ(codigos_mostrados(t), "27 49 3 ");
+    EXPECT_EQ(codigos_mostrados(t), d.depois.codigos);
     encerra(t);
 }
 
 INSTANTIATE_TEST_SUITE_P(bordas, escape_e_tecla, testing::ValuesIn(devendo()),
                          [](const testing::TestParamInfo<terminal_devendo>& i) {
-                             return std::string(i.param.nome) + "_" + std::to_string(i.param.depois_ms) + "ms";
+                             return std::string(i.param.nome) + "_" + i.param.depois.nome;
                          });
 
 // The same in the date field on a silent terminal: Escape, then the date
-// at 120 ms a key.
+// at 120 ms a key; and Escape, then O 100 ms later and A 20 ms after it,
+// three keys, three bells.
 TEST(bordas, escape_e_a_data_num_terminal_calado)
 {
-    programa_rodando p(com_termo("xterm-256color"));
-    auto& t = p.t;
-    ASSERT_NO_FATAL_FAILURE(ate_as_consultas(t));
-    const std::size_t marca = t.saida.size();
-    terminal_lento lento{t, "", 0};
-    ASSERT_TRUE(digita(t, "\x1b"));
-    lento.anda(120);
-    ASSERT_NO_FATAL_FAILURE(lento.digita_devagar("01012000", 120));
-    ASSERT_TRUE(lento.espera(relatorio(1, 0), 5000));
-    EXPECT_EQ(sem_pedidos(t.saida.substr(marca)), "\a" + eco("01012000") + relatorio(1, 0));
+    for (const bool com_o : {false, true}) {
+        SCOPED_TRACE(com_o ? "Escape, O, A" : "Escape");
+        programa_rodando p(com_termo("xterm-256color"));
+        auto& t = p.t;
+        ASSERT_NO_FATAL_FAILURE(ate_as_consultas(t));
+        const std::size_t marca = t.saida.size();
+        terminal_lento lento{t, "", 0};
+        ASSERT_TRUE(digita(t, "\x1b"));
+        if (com_o) {
+            lento.anda(100);
+            ASSERT_TRUE(digita(t, "O"));
+            lento.anda(20);
+            ASSERT_TRUE(digita(t, "A"));
+        }
+        lento.anda(120);
+        ASSERT_NO_FATAL_FAILURE(lento.digita_devagar("01012000", 120));
+        ASSERT_TRUE(lento.espera(relatorio(1, 0), 5000));
+        EXPECT_EQ(sem_pedidos(t.saida.substr(marca)), (com_o ? "\a\a\a" : "\a") + eco("01012000") + relatorio(1, 0));
+    }
 }
 
 // The terminal answers in 8-bit form, 200 ms late, and Escape is pressed

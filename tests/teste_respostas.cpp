@@ -282,6 +282,24 @@ TEST(respostas_estranhas, em_8_bits)
     }
 }
 
+// Reports that are no answer (the secondary device attributes, an SGR
+// mouse report, a focus report) in 8-bit form, while answers are owed: none
+// of their bytes types a key in the date field, and the date typed after
+// them is the date.
+TEST(respostas_estranhas, relatos_de_8_bits_nada_digitam)
+{
+    for (const std::string csi : {"\x9b", "\xc2\x9b"}) {
+        SCOPED_TRACE(csi[0] == '\x9b' ? "0x9B" : "U+009B");
+        programa_rodando p(com_termo("xterm-256color"));
+        auto& t = p.t;
+        ASSERT_NO_FATAL_FAILURE(ate_as_consultas(t));
+        const std::size_t marca = t.saida.size();
+        ASSERT_TRUE(digita(t, csi + ">0;276;0c" + csi + "<0;10;5M" + csi + "I" + "01012000"));
+        ASSERT_TRUE(espera_texto(t, relatorio(1, 0), 5000, marca));
+        EXPECT_EQ(sem_pedidos(t.saida.substr(marca)), eco("01012000") + relatorio(1, 0));
+    }
+}
+
 // The level is put back digit for digit as the terminal told it, however
 // many digits it has; a level told with no digits is 0.
 TEST(respostas_estranhas, nivel_devolvido_como_informado)

@@ -462,6 +462,14 @@ TEST(respostas, em_8_bits_so_quando_devidas)
         {"\xc2\x9b?64;1;2c", R::atributos, {0, 1, '?', '6', '4', ';', '1', ';', '2', 'c'}},
         {"\x9b>4;0m", R::modo, {0x9b, '>', '4', ';', '0', 'm'}},
         {"\xc2\x9b?0u", R::modo, {0, 1, '?', '0', 'u'}},
+        // reports that are no answer, in 8-bit form: passed over whole, as
+        // their 7-bit forms are
+        {"\x9b>0;276;0c", R::nenhuma, {0x9b, '>', '0', ';', '2', '7', '6', ';', '0', 'c'}},
+        {"\xc2\x9b>0;276;0c", R::nenhuma, {0, 1, '>', '0', ';', '2', '7', '6', ';', '0', 'c'}},
+        {"\x9b<0;10;5M", R::nenhuma, {0x9b, '<', '0', ';', '1', '0', ';', '5', 'M'}},
+        {"\xc2\x9b<0;10;5m", R::nenhuma, {0, 1, '<', '0', ';', '1', '0', ';', '5', 'm'}},
+        {"\x9bI", R::nenhuma, {0x9b, 'I'}},
+        {"\xc2\x9bO", R::nenhuma, {0, 1, 'O'}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.bytes);
@@ -471,6 +479,7 @@ TEST(respostas, em_8_bits_so_quando_devidas)
         EXPECT_EQ(l.consumidos, c.bytes.size());
         EXPECT_EQ(l.resposta, c.resposta);
         EXPECT_EQ(de_uma_vez(c.bytes), c.codigos_fora) << "no answer owed";
+        EXPECT_EQ(alimenta(c.bytes + "5", {}, 127, {}, devidas).codigos, v{'5'}) << "the key after it, alone";
     }
     // owed, but not an answer after it: read as always
     const std::string alt_escape = "\xc2\x9b" "5";
@@ -515,6 +524,31 @@ TEST(esperas, escape_enquanto_respostas_devidas)
         SCOPED_TRACE(c.nome);
         EXPECT_EQ(em_pecas(c.pecas, c.intervalo_ms, devidas), c.codigos);
     }
+    // Only ESC [ begins an answer to what the console asks: a late O, P or
+    // ], even with more after it, is a key typed after Escape; with nothing
+    // owed the same bytes read the same.
+    const struct { const char* nome; std::vector<std::string> pecas; std::vector<int> esperas; v codigos; } tarde[] = {
+        {"O later, then A", {E, "O", "A"}, {100, 20}, {27, 'O', 'A'}},
+        {"O 300 ms later, then A", {E, "O", "A"}, {300, 20}, {27, 'O', 'A'}},
+        {"O later", {E, "O"}, {100}, {27, 'O'}},
+        {"O later, then 1 later", {E, "O", "1"}, {100, 100}, {27, 'O', '1'}},
+        {"P later, then x", {E, "Px"}, {100}, {27, 'P', 'x'}},
+        {"] later, then x", {E, "]x"}, {100}, {27, ']', 'x'}},
+        {"_ later, then x", {E, "_x"}, {100}, {27, '_', 'x'}},
+    };
+    for (const auto& c : tarde) {
+        SCOPED_TRACE(c.nome);
+        std::string bytes;
+        std::vector<std::size_t> cortes;
+        for (const std::string& p : c.pecas) cortes.push_back((bytes += p).size());
+        for (const modos_em_vigor& m : {devidas, modos_em_vigor{}}) {
+            resultado_alimentacao r = alimenta(bytes, cortes, 127, c.esperas, m);
+            EXPECT_EQ(r.falha, "");
+            EXPECT_EQ(r.codigos, c.codigos) << (m.respostas_devidas ? "owed" : "nothing owed");
+        }
+    }
+    // ESC [ later still waits for the answer it may begin
+    EXPECT_EQ(em_pecas({E, "[?64;1c"}, 100, devidas), v{});
 }
 
 // The wait of an ESC that is the last byte is the console's to set: while
