@@ -20,10 +20,10 @@
 // a signal (wine does, whatever the mode says, and so does a console whose
 // mode another program changed back to processed input). Its 3 belongs
 // exactly where the event came among the records: the handler writes into
-// the console a mark of its own there (a menu record, which no key makes,
-// every program passes over, and which raises no event, with a command
-// number of this process), one per event, and the reader gives the 3 when
-// it reaches the mark. The mark also ends a read that is waiting. The
+// the console a mark of its own there (three menu records, which no key
+// makes, every program passes over, and which raise no event, naming this
+// process: marcas_windows.h), one per event and only in the process that
+// reads the keys then, and the reader gives the 3 when it reaches the mark. The mark also ends a read that is waiting. The
 // handler runs on a thread of its own: it and the main flow take one lock
 // around the key mode, so the mode is put back by exactly one of them, and
 // a handler that lets the process end does so only once it is back. Marks
@@ -33,6 +33,7 @@
 // the key mode is held (the mode is the whole console's): before each wait
 // for a record the key mode is set again.
 #include "console_plataforma.h"
+#include "marcas_windows.h"
 #include "registro_tecla.h"
 
 #include <algorithm>
@@ -62,7 +63,6 @@ struct estado_console {
     bool em_modo_tecla = false;             // the key mode is set by us now
     bool tratador_instalado = false;
     bool fim_por_evento = false;            // a handler let the process end: no key mode again
-    DWORD marca = 0;                        // the command number of this process's marks
     int tres_guardados = 0;                 // marks taken from the front of the queue: 3s to hand over
     LPTOP_LEVEL_EXCEPTION_FILTER filtro_anterior = nullptr;  // the unhandled-exception filter before ours
     void (*abortar_anterior)(int) = SIG_DFL;                 // SIGABRT's handler before ours
@@ -74,6 +74,7 @@ struct estado_console {
     std::vector<origem_da_tecla> origens;
     origem_da_tecla ultima;
     char16_t alta_pendente = 0;             // half of a surrogate pair
+    registro_visto registro_da_alta;        // for the inspector: the record of that half
     bool fechado = false;                   // a read failed: no more keys
     bool aberto = false;                    // the opening was tried (once: see abre_console_uma_vez)
 };
@@ -88,30 +89,22 @@ struct travado {
     travado& operator=(const travado&) = delete;
 };
 
-// The mark of a Ctrl+C event: a menu record with this process's number.
-// Menu records are the console's own, "used internally": no key makes one.
-constexpr DWORD comando_das_marcas = 0xB155E7C0u;
-
-bool e_marca(const INPUT_RECORD& r)
-{
-    return r.EventType == MENU_EVENT && r.Event.MenuEvent.dwCommandId == console.marca;
-}
-
 // The marks at the front of the queue taken out, and their 3s kept, in
 // their place: before anything that came after them. With the lock held.
 void tira_marcas_da_frente()
 {
     for (;;) {
         INPUT_RECORD registros[64];
+        constexpr DWORD cabem = DWORD(sizeof registros / sizeof registros[0]);
         DWORD n = 0;
-        if (!PeekConsoleInputW(console.entrada, registros, DWORD(sizeof registros / sizeof registros[0]), &n)) return;
+        if (!PeekConsoleInputW(console.entrada, registros, cabem, &n)) return;
         DWORD marcas = 0;
-        while (marcas < n && e_marca(registros[marcas])) ++marcas;
+        while (marca_em(registros, n, marcas) == leitura_marca::inteira) marcas += 3;
         if (marcas == 0) return;
         DWORD lidos = 0;
         if (!ReadConsoleInputW(console.entrada, registros, marcas, &lidos)) return;
-        console.tres_guardados += int(lidos);
-        if (marcas < n) return;
+        console.tres_guardados += int(lidos / 3);
+        if (marcas + 3 > n) return;
     }
 }
 
@@ -121,6 +114,7 @@ void devolve_travado()
     if (!console.em_modo_tecla) return;
     SetConsoleMode(console.entrada, console.salvo);
     console.em_modo_tecla = false;
+    larga_eventos();
 }
 
 void devolve_console()
@@ -131,18 +125,16 @@ void devolve_console()
 }
 
 // While the key mode is held, a Ctrl+C event is the key 3 (see above): its
-// mark goes into the queue where it came. Every other event, and a Ctrl+C
-// outside the key mode, ends the process: the mode is put back first, and
-// no key mode is taken after it.
+// mark goes into the queue where it came, if this process is the one that
+// reads the console's keys now (marcas_windows.h: every process on the
+// console gets the event, and one event is one 3). Every other event, and a
+// Ctrl+C outside the key mode, ends the process: the mode is put back
+// first, and no key mode is taken after it.
 BOOL WINAPI ao_evento(DWORD evento)
 {
     travado t;
     if (evento == CTRL_C_EVENT && console.em_modo_tecla) {
-        INPUT_RECORD marca{};
-        marca.EventType = MENU_EVENT;
-        marca.Event.MenuEvent.dwCommandId = console.marca;
-        DWORD escritos = 0;
-        WriteConsoleInputW(console.entrada, &marca, 1, &escritos);
+        if (eventos_sao_meus()) escreve_marca(console.entrada);
         return TRUE;
     }
     devolve_travado();
@@ -183,6 +175,7 @@ bool comeca_modo_tecla()
     }
     if (!SetConsoleMode(console.entrada, console.tecla)) return false;
     console.em_modo_tecla = true;
+    reivindica_eventos();
     return true;
 }
 
@@ -220,22 +213,53 @@ void enfileira(const traducao_registro& t, const origem_da_tecla& de_onde = {})
     }
 }
 
-// The codes of a record taken from the queue: a key's, or a mark's 3.
+// A mark's 3, queued in its place.
+void enfileira_tres()
+{
+    const traducao_registro tres{1, {3, 0}, 1, console.alta_pendente};
+    origem_da_tecla de_onde;
+    de_onde.de_evento = true;
+    enfileira(tres, de_onde);
+}
+
+// The codes of a key record taken from the queue; for the inspector, the
+// record that made them (both records of a character made of two).
 void enfileira_registro(const INPUT_RECORD& r)
 {
+    if (r.EventType != KEY_EVENT) return;
+    const KEY_EVENT_RECORD& k = r.Event.KeyEvent;
+    const traducao_registro t = traduz_registro(registro_de(k), console.alta_pendente);
+    const bool tinha_alta = console.alta_pendente != 0;
+    console.alta_pendente = t.alta_pendente;
+    if (!console.inspecao) {
+        enfileira(t);
+        return;
+    }
+    const registro_visto visto{k.bKeyDown != 0, k.wRepeatCount, k.wVirtualKeyCode, k.wVirtualScanCode,
+                               char16_t(k.uChar.UnicodeChar), k.dwControlKeyState};
+    if (t.quantos == 0) {
+        if (t.alta_pendente != 0 && !tinha_alta) console.registro_da_alta = visto;
+        return;
+    }
     origem_da_tecla de_onde;
-    if (e_marca(r)) {
-        const traducao_registro tres{1, {3, 0}, 1, console.alta_pendente};
-        de_onde.de_evento = true;
-        enfileira(tres, de_onde);
-    } else if (r.EventType == KEY_EVENT) {
-        const KEY_EVENT_RECORD& k = r.Event.KeyEvent;
-        const traducao_registro t = traduz_registro(registro_de(k), console.alta_pendente);
-        console.alta_pendente = t.alta_pendente;
-        de_onde.de_registro = true;
-        de_onde.registro = {k.bKeyDown != 0, k.wRepeatCount, k.wVirtualKeyCode, k.wVirtualScanCode,
-                            char16_t(k.uChar.UnicodeChar), k.dwControlKeyState};
-        enfileira(t, de_onde);
+    de_onde.de_registro = true;
+    if (tinha_alta && t.alta_pendente == 0 && visto.unidade >= 0xdc00 && visto.unidade <= 0xdfff)
+        de_onde.registros.push_back(console.registro_da_alta);
+    de_onde.registros.push_back(visto);
+    enfileira(t, de_onde);
+}
+
+// The records read from the queue, queued: this process's marks as 3s, the
+// keys as their codes.
+void enfileira_lidos(const INPUT_RECORD* registros, DWORD n)
+{
+    for (DWORD k = 0; k < n;) {
+        if (marca_em(registros, n, k) == leitura_marca::inteira) {
+            enfileira_tres();
+            k += 3;
+        } else {
+            enfileira_registro(registros[k++]);
+        }
     }
 }
 
@@ -256,8 +280,13 @@ tomada toma_uma_tecla()
     char16_t alta = console.alta_pendente;
     DWORD usados = n;
     for (DWORD k = 0; k < n; ++k) {
-        if (e_marca(registros[k])) {
-            usados = k + 1;
+        const leitura_marca marca = marca_em(registros, n, k);
+        if (marca == leitura_marca::inteira) {
+            usados = k + 3;
+            break;
+        }
+        if (marca == leitura_marca::cortada && n == cabem) {
+            usados = k;  // the mark's rest is past what this look saw: the next one takes it
             break;
         }
         if (registros[k].EventType != KEY_EVENT) continue;
@@ -269,9 +298,9 @@ tomada toma_uma_tecla()
         }
     }
     DWORD lidos = 0;
-    if (!ReadConsoleInputW(console.entrada, registros, usados, &lidos)) return tomada::falha;
+    if (usados > 0 && !ReadConsoleInputW(console.entrada, registros, usados, &lidos)) return tomada::falha;
     const std::size_t antes = console.fila.size() - console.proximo;
-    for (DWORD k = 0; k < lidos; ++k) enfileira_registro(registros[k]);
+    enfileira_lidos(registros, lidos);
     if (console.fila.size() - console.proximo > antes) return tomada::codigo;
     return n == cabem ? tomada::mais : tomada::vazia;
 }
@@ -289,10 +318,15 @@ bool espera_registro()
         if (console.em_modo_tecla && GetConsoleMode(console.entrada, &modo) && modo != console.tecla)
             SetConsoleMode(console.entrada, console.tecla);
     }
-    INPUT_RECORD r;
+    INPUT_RECORD r[3];
     DWORD n = 0;
-    if (!ReadConsoleInputW(console.entrada, &r, 1, &n)) return false;
-    if (n == 1) enfileira_registro(r);
+    if (!ReadConsoleInputW(console.entrada, r, 1, &n)) return false;
+    // The first record of a mark: its other two were written with it.
+    DWORD resto = 0;
+    if (n == 1 && marca_em(r, 1, 0) == leitura_marca::cortada && PeekConsoleInputW(console.entrada, r + 1, 2, &resto) &&
+        marca_em(r, 1 + resto, 0) == leitura_marca::inteira && ReadConsoleInputW(console.entrada, r + 1, 2, &resto))
+        n += resto;
+    enfileira_lidos(r, n);
     return true;
 }
 
@@ -321,6 +355,7 @@ bool codigo_pronto(int& c)
 
 int le_tecla()
 {
+    reivindica_eventos();
     for (;;) {
         int c;
         if (codigo_pronto(c)) return c;
@@ -338,6 +373,7 @@ int le_tecla()
 void fecha_console()
 {
     termina_modo_tecla();
+    fecha_marcas();
     if (console.tratador_instalado) SetConsoleCtrlHandler(ao_evento, FALSE);
     if (console.entrada != INVALID_HANDLE_VALUE) CloseHandle(console.entrada);
     console.entrada = INVALID_HANDLE_VALUE;
@@ -351,7 +387,7 @@ bool abre_console_uma_vez()
     if (console.aberto) return console.entrada != INVALID_HANDLE_VALUE;
     console.aberto = true;
     InitializeCriticalSection(&console.trava);
-    console.marca = comando_das_marcas ^ GetCurrentProcessId();
+    prepara_marcas();
     console.entrada = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, 0, nullptr);
     std::atexit(fecha_console);

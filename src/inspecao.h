@@ -35,8 +35,8 @@ struct origem_da_tecla {
     int quantos = 0;            // its codes: 1, or 2 (0 and a second)
     int codigos[2] = {0, 0};
     std::string bytes;          // on a terminal: the bytes read for it
-    bool de_registro = false;   // on the Windows console: the record that made it
-    registro_visto registro;
+    bool de_registro = false;   // on the Windows console: the records that made it (two for a
+    std::vector<registro_visto> registros;  // character made of a surrogate pair)
     bool de_evento = false;     // on the Windows console: the 3 of a Ctrl+C event
     std::vector<passado_por_cima> antes;
 };

@@ -53,7 +53,8 @@ void mostra_tecla(const origem_da_tecla& o)
     std::string codigos = std::to_string(o.codigos[0]);
     if (o.quantos == 2) codigos += " " + std::to_string(o.codigos[1]);
     std::string de_onde;
-    if (o.de_registro) de_onde = mostra_registro(o.registro);
+    if (o.de_registro)
+        for (const registro_visto& r : o.registros) de_onde += (de_onde.empty() ? "" : " + ") + mostra_registro(r);
     else if (o.de_evento) de_onde = "evento Ctrl+C do console";
     else de_onde = mostra_bytes(reinterpret_cast<const unsigned char*>(o.bytes.data()), o.bytes.size());
     std::cout << preenchido(codigos, 8) << preenchido(nome_da_tecla(o.quantos, o.codigos), 22) << de_onde << '\n';

@@ -77,11 +77,35 @@ int navegacao(especial e, bool do_teclado_numerico, int mods)
     return celula_da_linha(e, mods);
 }
 
+// The character a key types by itself, where its virtual key names one
+// (the space bar, the keypad's digits and signs); 0 for the rest.
+int caractere_proprio(std::uint16_t vk)
+{
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return '0' + (vk - VK_NUMPAD0);
+    switch (vk) {
+    case VK_SPACE: return ' ';
+    case VK_MULTIPLY: return '*';
+    case VK_ADD: return '+';
+    case VK_SUBTRACT: return '-';
+    case VK_DIVIDE: return '/';
+    case VK_SEPARATOR: return ',';
+    }
+    return 0;
+}
+
 int celula(const registro_tecla& r, int mods)
 {
     const std::uint16_t vk = r.tecla_virtual;
     const bool cinza = r.estado & ec::estendida;
     const int u = r.unidade;
+
+    // A record that carries another character than its key types by itself
+    // types that character: a dead key's accent the console hands over with
+    // the Space that follows it (~, ^, the acute accent, `), a layout's own
+    // sign on the keypad. Where Ctrl or Alt decides, the key does.
+    if (const int proprio = caractere_proprio(vk);
+        proprio != 0 && u >= 0x20 && u != 0x7f && u != proprio && coluna(mods) < 2)
+        return celula_caractere(u, 0);
 
     // AltGr with a character types that character. Windows takes left Ctrl
     // with left Alt for AltGr too (Ctrl+Alt+Q is '@' on a German layout), so
@@ -172,6 +196,22 @@ traducao_registro traduz_registro(const registro_tecla& r, char16_t alta_pendent
         t.codigos[0] = c;
     }
     return t;
+}
+
+marca_evento marca_do_processo(std::uint32_t id, std::uint64_t criado)
+{
+    // The first number tells a mark from any other menu record.
+    constexpr std::uint32_t comando_das_marcas = 0xB155E7C0u;
+    return {{comando_das_marcas ^ id, std::uint32_t(criado), std::uint32_t(criado >> 32)}};
+}
+
+leitura_marca le_marca(const long long* comandos, std::size_t n, const marca_evento& m)
+{
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (k == n) return leitura_marca::cortada;
+        if (comandos[k] != (long long)m.comandos[k]) return leitura_marca::nao;
+    }
+    return leitura_marca::inteira;
 }
 
 } // namespace bissextos::interno

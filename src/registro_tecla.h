@@ -5,6 +5,7 @@
 // translation is tested on any system.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace bissextos::interno {
@@ -40,5 +41,21 @@ struct traducao_registro {
 // A record and the previous result's alta_pendente (0 at first). Releases,
 // lone modifier and lock keys, and records with no key give no codes.
 traducao_registro traduz_registro(const registro_tecla& r, char16_t alta_pendente = 0);
+
+// The mark of a Ctrl+C event in the console's queue (console_windows.cpp):
+// three menu records, whose command numbers name the process that wrote
+// it by its id and its creation time. An id is given again only once its
+// process has ended, and a later process with it was created later: no
+// other process, now or later, can take the mark for its own.
+struct marca_evento {
+    std::uint32_t comandos[3];
+};
+marca_evento marca_do_processo(std::uint32_t id, std::uint64_t criado);
+
+// How `n` records from a place read as mark `m`, by their command numbers
+// (-1 for a record that is no menu record): the whole mark, no mark of
+// `m`'s, or the start of one whose rest is past the records seen.
+enum class leitura_marca { inteira, nao, cortada };
+leitura_marca le_marca(const long long* comandos, std::size_t n, const marca_evento& m);
 
 } // namespace bissextos::interno

@@ -2,6 +2,7 @@
 // raw bytes GoogleTest would print.
 #pragma once
 
+#include "registro_tecla.h"
 #include "teclas.h"
 
 #include <ostream>
@@ -38,6 +39,17 @@ inline const char* nome_de(pendencia p)
     return "?";
 }
 
+inline const char* nome_de(leitura_marca l)
+{
+    switch (l) {
+    case leitura_marca::inteira: return "inteira";
+    case leitura_marca::nao: return "nao";
+    case leitura_marca::cortada: return "cortada";
+    }
+    return "?";
+}
+
+inline void PrintTo(leitura_marca l, std::ostream* os) { *os << "leitura_marca::" << nome_de(l); }
 inline void PrintTo(tipo_leitura t, std::ostream* os) { *os << "tipo_leitura::" << nome_de(t); }
 inline void PrintTo(resposta_terminal r, std::ostream* os) { *os << "resposta_terminal::" << nome_de(r); }
 inline void PrintTo(pendencia p, std::ostream* os) { *os << "pendencia::" << nome_de(p); }

@@ -98,6 +98,15 @@ TEST(registro_tecla, cada_tecla_e_modificador)
         {"alt+end do teclado numerico e a entrada de um numero", tecla(0x23, 0, AL), {}},
         {"alt+pgup do teclado numerico", tecla(0x21, 0, AL), {}},
         {"separador do teclado numerico abnt2", tecla(0x6c, 0), {44}},
+        // A dead key, then Space: the console hands the accent over in the
+        // Space's record (ABNT2, US-International, German layouts)
+        {"til morto e espaco", tecla(0x20, '~'), {'~'}},
+        {"circunflexo morto e espaco", tecla(0x20, '^'), {'^'}},
+        {"agudo morto e espaco", tecla(0x20, u'\u00b4'), {0xb4}},
+        {"crase morta e espaco", tecla(0x20, '`'), {'`'}},
+        {"shift, til morto e espaco", tecla(0x20, '~', SH), {'~'}},
+        {"ctrl+espaco com um caractere: a tecla decide", tecla(0x20, '~', CT), {32}},
+        {"o sinal do proprio layout no teclado numerico", tecla(0x6b, u'\u00b1'), {0xb1}},
         {"kp cima", tecla(0x26), {0, 72}},
         // a navigation key never types a digit: with Shift it is the
         // navigation key, enhanced or not (a pseudo console may leave the
@@ -239,6 +248,34 @@ TEST(registro_tecla, alt_igual_nas_duas_frentes)
     }
     EXPECT_EQ(codigos(tecla(0x20, ' ', AL | CT)), do_terminal(std::string("\x1b") + '\0'));
     EXPECT_EQ(codigos(tecla(0x20, ' ', AL | CT)), std::vector<int>{32});
+}
+
+// Whose a Ctrl+C event's mark is: three menu records naming the process
+// by its id and its creation time. Another process's, one with the same
+// id created at another time (a later process given the id again), and a
+// mark with a record missing are not this one's; a mark whose rest is past
+// the records seen says so.
+TEST(marcas, de_quem_e_a_marca)
+{
+    const marca_evento nossa = marca_do_processo(4242, 0x01dc0123456789abULL);
+    const auto como_lida = [](const marca_evento& m) {
+        return std::vector<long long>{m.comandos[0], m.comandos[1], m.comandos[2]};
+    };
+    using L = leitura_marca;
+    const struct { const char* nome; std::vector<long long> comandos; L leitura; } casos[] = {
+        {"this one's", como_lida(nossa), L::inteira},
+        {"another process's", como_lida(marca_do_processo(4243, 0x01dc0123456789abULL)), L::nao},
+        {"the same id, created later", como_lida(marca_do_processo(4242, 0x01dc0123456789acULL)), L::nao},
+        {"the same id, created 2^32 ticks later", como_lida(marca_do_processo(4242, 0x01dc0124456789abULL)), L::nao},
+        {"a key between", {como_lida(nossa)[0], -1, como_lida(nossa)[2]}, L::nao},
+        {"only its first record seen", {como_lida(nossa)[0]}, L::cortada},
+        {"two of its records seen", {como_lida(nossa)[0], como_lida(nossa)[1]}, L::cortada},
+        {"a menu record that is no mark", {7}, L::nao},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(le_marca(c.comandos.data(), c.comandos.size(), nossa), c.leitura);
+    }
 }
 
 } // namespace

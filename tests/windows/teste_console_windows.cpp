@@ -268,6 +268,18 @@ std::uint64_t cpu_do_processo_ms()
     return ms(nucleo) + ms(usuario);
 }
 
+// A dead key, then Space: the console hands the accent over in the Space's
+// record, and the key is that accent; a plain Space is still a space.
+TEST(console_windows, tecla_morta_e_espaco)
+{
+    FlushConsoleInputBuffer(entrada_do_console());
+    ASSERT_NO_FATAL_FAILURE(injeta({tecla(VK_SPACE, L'~'), tecla(VK_SPACE, L'^'), tecla(VK_SPACE, L'\u00b4'),
+                                    tecla(VK_SPACE, L'`'), tecla(VK_SPACE, L' ')}));
+    modo_tecla_retido modo;
+    ASSERT_TRUE(modo.retido);
+    EXPECT_EQ(le_codigos(5), (std::vector<int>{'~', '^', 0xb4, '`', ' '}));
+}
+
 // Another program on the same console turns processed input back on in the
 // middle of a date, and then comes a Ctrl+C, as the console's event or as
 // a key record: it is the key 3, once, and the keys after it come as they
@@ -471,6 +483,48 @@ TEST(console_windows, contagem_de_um_pipe_e_teclas_do_console)
     EXPECT_EQ(b.fim(), 0u);
     EXPECT_EQ(b.lido, na_tela(texto_contagem + texto_data(1) + texto_eco("31022000") + texto_data(1) +
                               texto_eco("29022000") + texto_relatorio(1, 0)));
+}
+
+// A character made of two records (an emoji, a surrogate pair): teclas.exe
+// shows its code once, with both records, the high half's and the low's.
+TEST(console_windows, teclas_mostra_os_dois_registros_de_um_par)
+{
+    FlushConsoleInputBuffer(entrada_do_console());
+    bissextos_no_console teclas("", BISSEXTOS_TECLAS_W);
+    ASSERT_TRUE(teclas.processo.hProcess);
+    constexpr WORD vk_packet = 0xe7;
+    ASSERT_NO_FATAL_FAILURE(injeta({tecla(vk_packet, wchar_t(0xd83d)), tecla(vk_packet, wchar_t(0xde00)),
+                                    tecla('C', 3, LEFT_CTRL_PRESSED)}));
+    EXPECT_EQ(teclas.fim(), 0u);
+    const std::size_t linha = teclas.lido.find("128512 ");
+    ASSERT_NE(linha, std::string::npos) << teclas.lido;
+    const std::string l = teclas.lido.substr(linha, teclas.lido.find('\n', linha) - linha);
+    EXPECT_NE(l.find("char U+d83d"), std::string::npos) << l;
+    EXPECT_NE(l.find("char U+de00"), std::string::npos) << l;
+    EXPECT_LT(l.find("U+d83d"), l.find("U+de00")) << l;
+}
+
+// One Ctrl+C event with two programs on one console: the test holds the
+// key mode and runs teclas.exe -c, which reads the keys, and waits for it
+// without reading. The one event gives one 3, the child's; the test, which
+// reads after the child has ended, gets none for it.
+TEST(console_windows, um_evento_um_tres_com_dois_programas)
+{
+    for (int volta = 0; volta < 20; ++volta) {
+        SCOPED_TRACE(volta);
+        FlushConsoleInputBuffer(entrada_do_console());
+        modo_tecla_retido modo;
+        ASSERT_TRUE(modo.retido);
+        bissextos_no_console teclas("", (std::wstring(BISSEXTOS_TECLAS_W) + L" -c").c_str());
+        ASSERT_TRUE(teclas.processo.hProcess);
+        ASSERT_NO_FATAL_FAILURE(injeta(digitado("q")));
+        for (int vez = 0; vez < 1000 && na_fila() > 1; ++vez) Sleep(5);  // q taken, its release left
+        ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+        EXPECT_EQ(teclas.fim(), 0u);
+        EXPECT_EQ(teclas.lido, "113\r\n3\r\n");
+        ASSERT_NO_FATAL_FAILURE(injeta(digitado("7")));
+        EXPECT_EQ(getch(), '7') << "a 3 for the child's event";
+    }
 }
 
 // What the user typed after the program's last key (the next command) is
