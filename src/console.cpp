@@ -41,6 +41,7 @@ namespace bissextos::interno {
 
 void inspeciona_teclas() { plataforma::inspeciona(); }
 origem_da_tecla origem_da_ultima_tecla() { return plataforma::origem(); }
-situacao_console situacao_do_console() { return plataforma::situacao(); }
+situacao_console situacao_do_console(bool espera) { return plataforma::situacao(espera); }
+void ao_mudar_os_modos(void (*aviso)()) { plataforma::ao_mudar_os_modos(aviso); }
 
 } // namespace bissextos::interno

@@ -25,6 +25,7 @@ int proxima_tecla();
 // The key inspector's (inspecao.h).
 void inspeciona();
 origem_da_tecla origem();
-situacao_console situacao();
+situacao_console situacao(bool espera);
+void ao_mudar_os_modos(void (*aviso)());
 
 } // namespace bissextos::interno::plataforma

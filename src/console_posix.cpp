@@ -165,12 +165,19 @@ bool codigo_pronto(int& c)
 
 bool legivel() { return terminal.fd >= 0 && !terminal.fechado; }
 
-void inspeciona() { inspecao.ligada = true; }
+// The inspector also asks the terminal its name, with the modes' queries.
+void inspeciona()
+{
+    inspecao.ligada = true;
+    terminal.modos.pede_identidade = true;
+}
 origem_da_tecla origem() { return inspecao.ultima; }
 
-situacao_console situacao()
+void ao_mudar_os_modos(void (*aviso)()) { aviso_dos_modos = aviso; }
+
+situacao_console situacao(bool espera)
 {
-    espera_os_modos();
+    if (espera) espera_os_modos();
     situacao_console s;
     s.termo = std::getenv("TERM");
     s.mapa_lido = terminal.modos.mapa_do_console != nullptr;

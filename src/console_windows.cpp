@@ -407,7 +407,10 @@ bool legivel() { return console.entrada != INVALID_HANDLE_VALUE && !console.fech
 void inspeciona() { console.inspecao = true; }
 origem_da_tecla origem() { return console.ultima; }
 
-situacao_console situacao()
+// The Windows console has no modes that answers change.
+void ao_mudar_os_modos(void (*)()) {}
+
+situacao_console situacao(bool)
 {
     travado t;
     situacao_console s;

@@ -85,6 +85,20 @@ int fila_esperado_ms(const fila_bytes& f, long long agora_ms)
     return ms < 0 ? 0 : ms > INT_MAX ? INT_MAX : int(ms);
 }
 
+vinda_dos_bytes fila_vinda(const fila_bytes& f, std::size_t k)
+{
+    vinda_dos_bytes v;
+    const unsigned long long de = f.base + f.ini, ate = de + k;
+    long long primeira = 0;
+    for (int i = 0; i < f.n_chegadas && k > 0; ++i) {
+        if (f.chegadas[i].ate <= de) continue;
+        if (v.leituras++ == 0) primeira = f.chegadas[i].ms;
+        v.intervalo_ms = f.chegadas[i].ms - primeira;
+        if (f.chegadas[i].ate >= ate) break;
+    }
+    return v;
+}
+
 bool tira_respostas(fila_bytes& f, std::size_t& pos, pendencia& pendente, unsigned char apagar, estado_modos& e,
                     long long agora_ms)
 {

@@ -52,6 +52,14 @@ std::size_t fila_juntos(const fila_bytes& f, std::size_t desde, int ms);
 // How long, at `agora_ms`, that byte has waited.
 int fila_esperado_ms(const fila_bytes& f, long long agora_ms);
 
+// How the first `k` bytes not yet decoded came: in how many reads, and how
+// long from the first of them to the last.
+struct vinda_dos_bytes {
+    int leituras = 0;
+    long long intervalo_ms = 0;
+};
+vinda_dos_bytes fila_vinda(const fila_bytes& f, std::size_t k);
+
 // The end's wait, one step: from `pos` (an offset from the front, kept
 // between calls with `pendente`), every answer the decoder names is told to
 // the keyboard modes (no mode is taken now) and taken out of the bytes;

@@ -39,6 +39,8 @@ struct origem_da_tecla {
     std::vector<registro_visto> registros;  // character made of a surrogate pair)
     bool de_evento = false;     // on the Windows console: the 3 of a Ctrl+C event
     std::vector<passado_por_cima> antes;
+    int leituras = 1;           // on a terminal: in how many reads its bytes came,
+    long long intervalo_ms = 0; // and from the first to the last, how long
 };
 
 void inspeciona_teclas();
@@ -61,9 +63,15 @@ struct situacao_console {
     std::uint32_t modo_tecla = 0;
 };
 
-// Waits, once, until the terminal has answered the queries of its keyboard
-// modes, or the wait for them is over (keys typed meanwhile stay for
-// getch), and says how the terminal or console stands. Within a hold only.
-situacao_console situacao_do_console();
+// Says how the terminal or console stands; with `espera`, first waits,
+// once, until the terminal has answered the queries of its keyboard modes,
+// or the wait for them is over (keys typed meanwhile stay for getch).
+// Within a hold only.
+situacao_console situacao_do_console(bool espera = true);
+
+// `aviso` is called (on the main flow, from within getch) each time an
+// answer of the terminal changes what the reader knows of it or has set:
+// a mode set, a mark answered. nullptr: none.
+void ao_mudar_os_modos(void (*aviso)());
 
 } // namespace bissextos::interno

@@ -11,7 +11,29 @@
 
 namespace bissextos::interno {
 
+void (*aviso_dos_modos)() = nullptr;
+
 namespace {
+
+// What the key inspector is told has changed: each mode set and confirmed,
+// and the queries' closing answer.
+struct resumo_modos {
+    bool postos[modos_conhecidos] = {};
+    bool confirmados[modos_conhecidos] = {};
+    int atributos = 0;
+    bool operator==(const resumo_modos&) const = default;
+};
+
+resumo_modos resumo_de(const estado_modos& e)
+{
+    resumo_modos r;
+    for (int i = 0; i < modos_conhecidos; ++i) {
+        r.postos[i] = e.modos[i].posto;
+        r.confirmados[i] = e.modos[i].confirmado;
+    }
+    r.atributos = e.atributos.recebidas;
+    return r;
+}
 
 // Reads all the bytes that are waiting onto the queue; a terminal that
 // hung up is closed for good.
@@ -27,8 +49,13 @@ bool le_mais()
 // mode it makes possible is taken at once.
 void trata_resposta(const leitura_tecla& r, const unsigned char* bytes, bool toma)
 {
-    sinais_bloqueados bloqueio;
-    escreve_modos(modos_na_resposta(terminal.modos, resposta_de(r, bytes), toma && terminal.em_modo_tecla, agora_ms()));
+    const resumo_modos antes = resumo_de(terminal.modos);
+    {
+        sinais_bloqueados bloqueio;
+        escreve_modos(
+            modos_na_resposta(terminal.modos, resposta_de(r, bytes), toma && terminal.em_modo_tecla, agora_ms()));
+    }
+    if (aviso_dos_modos && !(resumo_de(terminal.modos) == antes)) aviso_dos_modos();
 }
 
 // The front of the bytes decoded, `ms` after its first byte came.
@@ -45,7 +72,7 @@ void toma_a_decisao(const leitura_tecla& r)
     terminal.pendente = r.pendente;
     const unsigned char* bytes = terminal.fila.buf + terminal.fila.ini;
     if (r.resposta != resposta_terminal::nenhuma) trata_resposta(r, bytes, true);
-    registra_decisao(inspecao, r, bytes);
+    if (inspecao.ligada) registra_decisao(inspecao, r, bytes, fila_vinda(terminal.fila, r.consumidos));
     fila_consome(terminal.fila, r.consumidos);
 }
 

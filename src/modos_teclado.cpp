@@ -12,6 +12,10 @@ constexpr const char salva_cursor[] = "\x1b" "7";
 constexpr const char restaura_cursor[] = "\x1b" "8";
 constexpr const char apaga_ate_o_fim[] = "\x1b[K";
 constexpr const char pede_atributos[] = "\x1b[c";
+// The terminal's name and version (XTVERSION), and its secondary device
+// attributes: asked only for the key inspector.
+constexpr const char pede_versao[] = "\x1b[>q";
+constexpr const char pede_atributos_secundarios[] = "\x1b[>c";
 
 const modo_teclado& linha(int i) { return modos_do_teclado[i]; }
 
@@ -120,6 +124,15 @@ void guarda(estado_de_modo& s, const modo_teclado& m, const resposta_lida& r)
     if (s.n_digitos == 0) s.digitos[s.n_digitos++] = '0';
 }
 
+// What the terminal told of itself in the queries' window, from `desde`
+// bytes into the answer and `fim` bytes before its end.
+void guarda_dito(dito_pelo_terminal& d, const resposta_lida& r, std::size_t desde, std::size_t fim)
+{
+    d.informado = true;
+    d.n = 0;
+    for (std::size_t i = desde; i + fim < r.n && d.n < sizeof d.texto; ++i) d.texto[d.n++] = char(r.bytes[i]);
+}
+
 // A mark's answer, if one is owed: true when it answers the last mark
 // asked for, whose value then says whether the mode is in force.
 bool responde_marca(devidas& d)
@@ -168,6 +181,10 @@ pedido_terminal modos_ao_esperar(estado_modos& e, long long agora_ms)
     // answer is still to come.
     abre_embrulho(p);
     for (int i = 0; i < modos_conhecidos; ++i) acrescenta(p, i, pedido_do_modo::consulta);
+    if (e.pede_identidade) {
+        acrescenta(p, pede_versao);
+        acrescenta(p, pede_atributos_secundarios);
+    }
     acrescenta(p, pede_atributos);
     p.fim_atributos = p.n;
     deve(e, e.atributos, agora_ms);
@@ -189,6 +206,13 @@ pedido_terminal modos_na_resposta(estado_modos& e, const resposta_lida& r, bool 
         abre_embrulho(p);
         toma_modos_das_respostas(p, e, agora_ms);
         fecha_embrulho(p);
+        return p;
+    case resposta_terminal::versao:  // ESC P > | name, then ESC \ or BEL
+        if (na_janela_das_respostas(e))
+            guarda_dito(e.versao, r, 4, r.n >= 2 && r.bytes[r.n - 1] == '\\' ? 2 : 1);
+        return p;
+    case resposta_terminal::atributos_secundarios:  // ESC [ > numbers c
+        if (na_janela_das_respostas(e)) guarda_dito(e.atributos_secundarios, r, 3, 1);
         return p;
     case resposta_terminal::modo: {
         if (r.modo < 0 || r.modo >= modos_conhecidos) return p;
@@ -254,6 +278,7 @@ modos_em_vigor modos_do_decodificador(const estado_modos& e, long long agora_ms,
     m.mapa = e.mapa_do_console;
     const int resta = modos_espera_restante_ms(e, agora_ms);
     m.respostas_devidas = resta > 0;
+    m.resposta_em_cadeia = resta > 0 && e.pede_identidade && e.consultado && e.atributos.recebidas == 0;
     // An ESC as the last byte waits until the answers are in or their time
     // is up, counted from the ESC's arrival.
     if (resta > 0) {

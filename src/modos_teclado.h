@@ -89,8 +89,22 @@ struct estado_de_modo {
     devidas marcas;           // the marks asked for after a change
 };
 
+// What a terminal tells of itself, as it wrote it (up to this many bytes).
+inline constexpr std::size_t maximo_identidade = 128;
+struct dito_pelo_terminal {
+    bool informado = false;
+    char texto[maximo_identidade] = {};
+    std::size_t n = 0;
+};
+
 struct estado_modos {
     bool pede = false;               // the terminal is one to ask (see termo_pede_modos)
+    // For the key inspector alone, with the modes' queries: the terminal's
+    // name (XTVERSION) and its secondary device attributes, as it told them
+    // between the queries and their closing answer.
+    bool pede_identidade = false;
+    dito_pelo_terminal versao;
+    dito_pelo_terminal atributos_secundarios;
     bool console_linux = false;      // the terminal is the Linux console (see termo_console_linux)
     const mapa_console* mapa_do_console = nullptr;  // its keymap, when it could be read
     bool consultado = false;         // the queries went out

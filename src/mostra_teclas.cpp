@@ -9,8 +9,10 @@
 // form scripts read.
 #include "inspecao.h"
 #include "saida.h"
+#include "terminfo_teclas.h"
 #include "vista_teclas.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -41,7 +43,13 @@ std::string preenchido(std::string s, std::size_t largura)
     return s + "  ";
 }
 
-// The line of a key: its codes, its name, what made it.
+// The key capabilities of $TERM's terminfo entry, read once (not on the
+// Windows console), and the header's lines on the modes as last shown.
+terminfo_das_teclas terminfo;
+std::vector<std::string> modos_mostrados;
+
+// The line of a key: its codes, its name, what made it, and what more
+// there is to say of it.
 void mostra_tecla(const origem_da_tecla& o)
 {
     for (const passado_por_cima& p : o.antes) {
@@ -57,7 +65,20 @@ void mostra_tecla(const origem_da_tecla& o)
         for (const registro_visto& r : o.registros) de_onde += (de_onde.empty() ? "" : " + ") + mostra_registro(r);
     else if (o.de_evento) de_onde = "evento Ctrl+C do console";
     else de_onde = mostra_bytes(reinterpret_cast<const unsigned char*>(o.bytes.data()), o.bytes.size());
-    std::cout << preenchido(codigos, 8) << preenchido(nome_da_tecla(o.quantos, o.codigos), 22) << de_onde << '\n';
+    const std::string mais = mais_da_tecla(o, terminfo);
+    std::cout << preenchido(codigos, 8) << preenchido(nome_da_tecla(o.quantos, o.codigos), 22) << de_onde
+              << (mais.empty() ? "" : "  " + mais) << '\n';
+}
+
+// An answer of the terminal changed the modes after the header: what is
+// new since it was shown, in the header's words.
+void avisa_dos_modos()
+{
+    const std::vector<std::string> agora = descreve_console(situacao_do_console(false));
+    for (const std::string& linha : agora)
+        if (std::find(modos_mostrados.begin(), modos_mostrados.end(), linha) == modos_mostrados.end())
+            std::cout << "agora: " << linha << '\n';
+    modos_mostrados = agora;
 }
 
 int so_os_codigos()
@@ -91,9 +112,16 @@ int inspeciona()
         std::cerr << "teclas: o teclado do terminal nao pode ser lido\n";
         return EXIT_FAILURE;
     }
-    for (const std::string& linha : descreve_console(situacao_do_console())) std::cout << linha << '\n';
+    const situacao_console situacao = situacao_do_console();
+    modos_mostrados = descreve_console(situacao);
+    for (const std::string& linha : modos_mostrados) std::cout << linha << '\n';
+    if (!situacao.console_windows) {
+        terminfo = le_terminfo(situacao.termo);
+        std::cout << linha_do_terminfo(terminfo) << '\n';
+    }
     std::cout << "Aperte as teclas; Ctrl+C termina. Em cada linha: os codigos, a tecla, o que a fez.\n";
     confere_escrita(nome);
+    ao_mudar_os_modos(avisa_dos_modos);
     for (;;) {
         origem_da_tecla o;
         const int tecla = getch();

@@ -13,7 +13,8 @@ constexpr std::size_t passados_guardados = 64;
 
 } // namespace
 
-void registra_decisao(registro_inspecao& ri, const leitura_tecla& r, const unsigned char* bytes)
+void registra_decisao(registro_inspecao& ri, const leitura_tecla& r, const unsigned char* bytes,
+                      vinda_dos_bytes vinda)
 {
     if (!ri.ligada) return;
     const std::string lidos(reinterpret_cast<const char*>(bytes), std::min(r.consumidos, bytes_guardados));
@@ -27,6 +28,8 @@ void registra_decisao(registro_inspecao& ri, const leitura_tecla& r, const unsig
     ri.ultima.codigos[0] = r.codigos[0];
     ri.ultima.codigos[1] = r.codigos[1];
     ri.ultima.bytes = lidos;
+    ri.ultima.leituras = vinda.leituras;
+    ri.ultima.intervalo_ms = vinda.intervalo_ms;
     ri.ultima.antes.swap(ri.passados);
     ri.passados.clear();
 }

@@ -4,6 +4,7 @@
 // inspector asked (it costs a copy of each key's bytes).
 #pragma once
 
+#include "fila_bytes.h"
 #include "inspecao.h"
 #include "teclas.h"
 
@@ -17,7 +18,9 @@ struct registro_inspecao {
     std::vector<passado_por_cima> passados; // passed over since the last key
 };
 
-// The decision `r`, taken on `bytes`, kept (when the inspector is on).
-void registra_decisao(registro_inspecao& ri, const leitura_tecla& r, const unsigned char* bytes);
+// The decision `r`, taken on `bytes` that came as `vinda` says, kept (when
+// the inspector is on).
+void registra_decisao(registro_inspecao& ri, const leitura_tecla& r, const unsigned char* bytes,
+                      vinda_dos_bytes vinda);
 
 } // namespace bissextos::interno

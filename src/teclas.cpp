@@ -20,6 +20,7 @@
 #include "teclas_linhas.h"
 
 #include <algorithm>
+#include <string>
 
 namespace bissextos::interno {
 
@@ -348,6 +349,19 @@ analise le_ss3(const entrada& e, std::size_t pos)
 // Control strings
 // ---------------------------------------------------------------------------
 
+// A whole control string of `tamanho` bytes from `pos`: an answer, where a
+// row names it, or passed over.
+analise cadeia_inteira(const entrada& e, std::size_t pos, std::size_t tamanho)
+{
+    for (const resposta_em_cadeia& r : respostas_em_cadeia) {
+        const std::size_t k = std::char_traits<char>::length(r.comeco);
+        if (e.p[pos + 1] == r.letra && tamanho >= 2 + k &&
+            std::equal(r.comeco, r.comeco + k, reinterpret_cast<const char*>(e.p + pos + 2)))
+            return resposta(tamanho, r.resposta, 0, -1);
+    }
+    return passa(tamanho);
+}
+
 // ESC P, ESC ], ESC _, ESC ^, ESC X: a control string (a terminal's reply)
 // up to BEL or ESC \. If anything else breaks it off, or it never ends,
 // it was Alt with that key after all.
@@ -356,7 +370,7 @@ analise cadeia(const entrada& e, std::size_t pos)
     const long letra = e.p[pos + 1];
     if (pos + 2 == e.n) return e.expirou(espera_escape_ms) ? caractere(2, letra, ALT) : falta(espera_escape_ms);
     const corpo_de_cadeia c = percorre_cadeia(e.p, e.n, pos + 2);
-    if (c.estado == corpo_de_cadeia::terminada) return passa(c.fim - pos);
+    if (c.estado == corpo_de_cadeia::terminada) return cadeia_inteira(e, pos, c.fim - pos);
     if (c.estado == corpo_de_cadeia::quebrada) return caractere(2, letra, ALT);
     // Longer than the window and well formed so far: a control string for
     // sure. Its start is passed over now and the rest on the next calls.
@@ -402,16 +416,17 @@ analise pelo_mapa(const entrada& e, std::size_t pos, analise a)
 // comes after it may show that it was the Escape key after all: an 8-bit CSI
 // (0x9B, or U+009B in UTF-8), which begins an answer of its own; or a byte
 // that cannot begin an answer to what was asked and came after the usual
-// Escape wait, which is a key of its own, typed after Escape. Every answer
-// the console asks for is a control sequence: only ESC [ begins one (a
-// late O, P or ] is a key: ESC O, ESC P and ESC ] begin none of them).
+// Escape wait, which is a key of its own, typed after Escape. The console's
+// answers are control sequences: only ESC [ begins one (a late O, P or ]
+// is a key), and ESC P where a control string was asked for too.
 bool escape_antes_de_resposta(const entrada& e, std::size_t pos)
 {
     if (!e.modos.respostas_devidas) return false;
     const unsigned char b = e.p[pos + 1];
     const bool c2_no_fim = b == 0xc2 && pos + 2 == e.n;  // U+009B or not, the next byte tells
     if (b == 0x9b || (b == 0xc2 && !c2_no_fim && e.p[pos + 2] == 0x9b)) return true;
-    return pos + 1 >= e.juntos && b != '[' && !c2_no_fim;
+    const bool pode_comecar = b == '[' || (b == 'P' && e.modos.resposta_em_cadeia);
+    return pos + 1 >= e.juntos && !pode_comecar && !c2_no_fim;
 }
 
 // ESC ESC: Alt with a key whose own bytes begin with ESC (urxvt: ESC ESC

@@ -174,19 +174,32 @@ struct resposta_grafada {
     int modo;
 };
 
-constexpr std::array<resposta_grafada, 1 + modos_conhecidos> monta_respostas()
+inline constexpr int respostas_fixas = 2;
+constexpr std::array<resposta_grafada, respostas_fixas + modos_conhecidos> monta_respostas()
 {
-    std::array<resposta_grafada, 1 + modos_conhecidos> r{};
+    std::array<resposta_grafada, respostas_fixas + modos_conhecidos> r{};
     r[0] = {'?', 0, 'c', qualquer, resposta_terminal::atributos, -1, -1};
+    r[1] = {'>', 0, 'c', qualquer, resposta_terminal::atributos_secundarios, -1, -1};
     for (int i = 0; i < modos_conhecidos; ++i) {
         const modo_teclado& m = modos_do_teclado[i];
         const resposta_de_especie e = resposta_da_especie(m.especie);
-        r[std::size_t(1 + i)] = {e.marca, e.intermediario, e.final, e.com_numero ? m.numero : presente,
-                           resposta_terminal::modo, e.parametro_do_valor, i};
+        r[std::size_t(respostas_fixas + i)] = {e.marca, e.intermediario, e.final, e.com_numero ? m.numero : presente,
+                                               resposta_terminal::modo, e.parametro_do_valor, i};
     }
     return r;
 }
-inline constexpr std::array<resposta_grafada, 1 + modos_conhecidos> respostas = monta_respostas();
+inline constexpr std::array<resposta_grafada, respostas_fixas + modos_conhecidos> respostas = monta_respostas();
+
+// The answers that are control strings: the string's letter after ESC,
+// what its body begins with, and which answer it is.
+struct resposta_em_cadeia {
+    unsigned char letra;
+    const char* comeco;
+    resposta_terminal resposta;
+};
+inline constexpr resposta_em_cadeia respostas_em_cadeia[] = {
+    {'P', ">|", resposta_terminal::versao},  // XTVERSION: DCS > | name ST
+};
 
 // Reports a terminal sends of itself, no keys: passed over like every
 // sequence no row names. They are rows so that no spelling can take their

@@ -54,7 +54,10 @@ void escreve_modos(const pedido_terminal& p);
 // now if the process has come to the front without a SIGCONT of its own.
 void toma_se_em_primeiro_plano();
 
-// leitura_posix.cpp's. The next key's first code (its second waits in
+// leitura_posix.cpp's. Who the inspector asked to be told when an answer
+// changed the modes (ao_mudar_os_modos), or nullptr.
+extern void (*aviso_dos_modos)();
+// The next key's first code (its second waits in
 // `terminal.segundo`), or -1 when the terminal cannot be read.
 int le_tecla();
 // Before the line mode comes back: the answers owed awaited and taken out.

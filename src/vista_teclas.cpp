@@ -181,6 +181,39 @@ std::string mostra_registro(const registro_visto& r)
 }
 
 // ---------------------------------------------------------------------------
+// What more a key's line says
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Bytes of one key this far apart, from the first read to the last, came
+// apart (over ssh, through a multiplexer); closer, they came together.
+constexpr long long separados_ms = 5;
+
+} // namespace
+
+std::string mais_da_tecla(const origem_da_tecla& o, const terminfo_das_teclas& t)
+{
+    std::string s;
+    const nome_terminfo n = nome_no_terminfo(t, o.bytes);
+    if (!n.nome.empty() && n.no_outro_modo.empty()) s += "(terminfo: " + n.nome + ")";
+    if (!n.nome.empty() && !n.no_outro_modo.empty()) {
+        const auto* b = reinterpret_cast<const unsigned char*>(n.no_outro_modo.data());
+        s += "(terminfo: " + n.nome + " so no modo de aplicacao, " + mostra_bytes(b, n.no_outro_modo.size()) + ")";
+    }
+    if (o.leituras > 1 && o.intervalo_ms >= separados_ms)
+        s += std::string(s.empty() ? "" : "  ") + "(em " + std::to_string(o.leituras) + " leituras, " +
+             std::to_string(o.intervalo_ms) + " ms)";
+    return s;
+}
+
+std::string linha_do_terminfo(const terminfo_das_teclas& t)
+{
+    if (!t.lido) return "terminfo: nao lido (" + t.porque + ")";
+    return "terminfo: a entrada " + t.entrada + ", " + std::to_string(t.teclas.size()) + " teclas";
+}
+
+// ---------------------------------------------------------------------------
 // The modes
 // ---------------------------------------------------------------------------
 
@@ -219,6 +252,18 @@ std::string linha_do_modo(const modo_teclado& m, const estado_de_modo& s)
     return "";
 }
 
+// Who the terminal says it is: the name it gave (XTVERSION), or, where it
+// gave none, the numbers of its secondary device attributes.
+std::string identidade(const estado_modos& m)
+{
+    if (m.versao.informado) return "terminal: " + std::string(m.versao.texto, m.versao.n);
+    if (!m.consultado || m.atributos.recebidas == 0) return "terminal: nao respondeu quem e";
+    if (m.atributos_secundarios.informado)
+        return "terminal: nao disse o seu nome; atributos secundarios " +
+               std::string(m.atributos_secundarios.texto, m.atributos_secundarios.n);
+    return "terminal: nao disse o seu nome";
+}
+
 // The modes, the last set first, as they are put back.
 void descreve_modos(const estado_modos& m, std::vector<std::string>& v)
 {
@@ -247,6 +292,7 @@ std::vector<std::string> descreve_terminal(const situacao_console& d)
                                 : "console do Linux pelo TERM: o mapa de teclado nao pode ser lido aqui; "
                                   "F13 a F20 lidas como Shift+F1 a Shift+F8");
     }
+    if (d.modos && d.modos->pede && d.modos->pede_identidade) v.push_back(identidade(*d.modos));
     if (!d.modos || !d.modos->pede) v.push_back("modos do teclado: nada e perguntado a este terminal");
     else descreve_modos(*d.modos, v);
     return v;

@@ -7,6 +7,7 @@
 
 #include "inspecao.h"
 #include "modos_teclado.h"
+#include "terminfo_teclas.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,16 @@ std::string mostra_bytes(const unsigned char* bytes, std::size_t n, std::size_t 
 
 // A Windows key record (inspecao.h), as the console gave it.
 std::string mostra_registro(const registro_visto& r);
+
+// What more a key's line says, after the bytes that made it: what the
+// terminfo entry calls them (or the same key in the other cursor mode),
+// and, for bytes that came apart (in more than one read, more than a few
+// milliseconds from the first to the last), in how many reads and how
+// long. Empty where there is nothing more.
+std::string mais_da_tecla(const origem_da_tecla& o, const terminfo_das_teclas& t);
+
+// The header's line on terminfo: the entry read, or why none was.
+std::string linha_do_terminfo(const terminfo_das_teclas& t);
 
 // How the terminal or console stands while keys are read, as lines: on a
 // terminal TERM and its keyboard modes (what was asked, what the terminal

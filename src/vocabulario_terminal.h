@@ -15,8 +15,10 @@ inline constexpr int espera_escape_ms = 25;
 // keys but tell the console what the terminal can do.
 enum class resposta_terminal {
     nenhuma,
-    atributos,  // CSI ? ... c: primary device attributes, the answer every terminal gives
-    modo,       // the answer to a keyboard mode's query (modos_linhas.h): which mode, and what it tells
+    atributos,              // CSI ? ... c: primary device attributes, the answer every terminal gives
+    modo,                   // the answer to a keyboard mode's query (modos_linhas.h): which mode, and what it tells
+    atributos_secundarios,  // CSI > ... c: the secondary device attributes (the key inspector asks)
+    versao,                 // DCS > | text ST: the terminal's name and version, XTVERSION's answer (likewise)
 };
 
 // What the console knows of the terminal, for the decoder: the modes in
@@ -32,6 +34,9 @@ struct modos_em_vigor {
     // (0x9B, or U+009B in UTF-8) followed by an answer's bytes is that
     // answer, not keys.
     bool respostas_devidas = false;
+    // Among them one that is a control string (ESC P, XTVERSION's): a late
+    // P after an ESC may begin it. Every other answer is a control sequence.
+    bool resposta_em_cadeia = false;
     // How long an ESC that is the last byte waits before it is the Escape
     // key: espera_escape_ms, or longer while answers are owed, since an
     // answer cut right after its ESC must not turn into keys.

@@ -25,6 +25,8 @@ inline const char* nome_de(resposta_terminal r)
     case resposta_terminal::nenhuma: return "nenhuma";
     case resposta_terminal::atributos: return "atributos";
     case resposta_terminal::modo: return "modo";
+    case resposta_terminal::atributos_secundarios: return "atributos_secundarios";
+    case resposta_terminal::versao: return "versao";
     }
     return "?";
 }

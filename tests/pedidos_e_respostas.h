@@ -69,6 +69,16 @@ inline std::string flags(const std::string& f) { return pedidos::resposta(bissex
 
 inline const std::string consultas =
     embrulhado(pedidos::de_cada_modo(bissextos::interno::pedido_do_modo::consulta) + pede_atributos) + "\x1b[K";
+// The key inspector (teclas) also asks the terminal's name (XTVERSION) and
+// its secondary device attributes, before the closing query.
+inline const std::string pede_versao = "\x1b[>q";
+inline const std::string pede_atributos_secundarios = "\x1b[>c";
+inline const std::string consultas_do_inspetor =
+    embrulhado(pedidos::de_cada_modo(bissextos::interno::pedido_do_modo::consulta) + pede_versao +
+               pede_atributos_secundarios + pede_atributos) +
+    "\x1b[K";
+inline std::string versao(const std::string& nome) { return "\x1bP>|" + nome + "\x1b\\"; }  // XTVERSION's answer
+inline const std::string atributos_secundarios_xterm = "\x1b[>41;379;0c";
 // The marks: after a change the decoder must know of, the mode's own query.
 inline const std::string pede_kitty =
     pedidos::de(bissextos::interno::protocolo_do_kitty, bissextos::interno::pedido_do_modo::consulta);

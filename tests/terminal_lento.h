@@ -83,6 +83,7 @@ struct terminal_lento {
     std::size_t ecoado = 0; // how far it has been searched for requests to echo
     bool consultado = false;
     std::vector<std::pair<relogio::time_point, std::string>> devidas = {};
+    relogio::time_point ultima_entrega = {};  // when it last sent an answer: the program has something to read
     // What `resposta` told of each mode, and the modes as the requests have
     // left them: a DEC mode set (1) or not (0), a level, kitty's stack.
     std::vector<modo_respondido> respondidos = modos_respondidos(resposta);
@@ -204,6 +205,7 @@ struct terminal_lento {
             while (!devidas.empty() && devidas.front().first <= agora) {
                 ASSERT_TRUE(digita(t, devidas.front().second));
                 devidas.erase(devidas.begin());
+                ultima_entrega = relogio::now();
             }
             if (agora >= fim) return;
             auto proximo = fim;
@@ -215,7 +217,8 @@ struct terminal_lento {
 
     // Waits up to `ms` for `texto` on the screen, answering meanwhile. It
     // gives up sooner, as espera_texto does, once the program has ended, or
-    // has waited for input a second with nothing owed and nothing new.
+    // has waited for input a second with nothing owed, nothing new on the
+    // screen and no answer sent.
     bool espera(const std::string& texto, int ms)
     {
         const auto fim = relogio::now() + std::chrono::milliseconds(ms);
@@ -229,7 +232,7 @@ struct terminal_lento {
                 ultima_chegada = agora;
             } else if (espera_fim(t, 0)) {
                 return t.saida.find(texto) != std::string::npos || desiste_de_esperar(t, texto, 0, "the program has ended");
-            } else if (devidas.empty() && agora - ultima_chegada >= std::chrono::seconds(1) &&
+            } else if (devidas.empty() && agora - std::max(ultima_chegada, ultima_entrega) >= std::chrono::seconds(1) &&
                        programa_espera_entrada(t)) {
                 return desiste_de_esperar(t, texto, 0, "the program waits for input, with nothing new for a second");
             }

@@ -21,6 +21,7 @@ void responde_as_consultas(terminal_teste& t, const std::string& resposta, const
     ASSERT_NO_FATAL_FAILURE(digita_contagem(t, contagem));
     ASSERT_TRUE(espera_texto(t, consultas));
     EXPECT_EQ(t.saida.find(consultas), t.saida.rfind(consultas)) << "asked twice";
+    EXPECT_EQ(t.saida.find(pede_versao), std::string::npos) << "bissextos asks the modes alone";
     if (!resposta.empty()) {
         ASSERT_TRUE(digita(t, resposta));
     }

@@ -361,6 +361,36 @@ TEST(modos_teclado, espera_conta_da_ultima_consulta)
     EXPECT_EQ(m.espera_do_escape_ms, espera_escape_ms);
 }
 
+// The key inspector also asks the terminal's name and its secondary device
+// attributes, before the closing query (and only it: bissextos asks the
+// modes alone); what the terminal tells of itself counts, as every answer,
+// only between the queries and their closing answer. While those answers
+// are owed, a control string (ESC P) may begin one.
+TEST(modos_teclado, o_inspetor_pergunta_quem_e)
+{
+    estado_modos so_modos = pedinte();
+    EXPECT_EQ(texto(modos_ao_esperar(so_modos, 0)).find(pede_versao), std::string::npos);
+    EXPECT_FALSE(modos_do_decodificador(so_modos, 10, 0).resposta_em_cadeia);
+
+    estado_modos e = pedinte();
+    e.pede_identidade = true;
+    EXPECT_EQ(texto(modos_ao_esperar(e, 0)), consultas_do_inspetor);
+    EXPECT_TRUE(modos_do_decodificador(e, 10, 0).resposta_em_cadeia);
+    EXPECT_EQ(responde(e, versao("XTerm(379)") + atributos_secundarios_xterm + resposta_xterm, 20), toma_xterm);
+    EXPECT_FALSE(modos_do_decodificador(e, 30, 0).resposta_em_cadeia) << "the window closed";
+    EXPECT_EQ(std::string(e.versao.texto, e.versao.n), "XTerm(379)");
+    EXPECT_EQ(std::string(e.atributos_secundarios.texto, e.atributos_secundarios.n), "41;379;0");
+    responde(e, versao("outro") + "\x1b[>1;2;3c", 40);
+    EXPECT_EQ(std::string(e.versao.texto, e.versao.n), "XTerm(379)") << "after the window: nobody's";
+
+    estado_modos bel = pedinte();
+    bel.pede_identidade = true;
+    modos_ao_esperar(bel, 0);
+    responde(bel, "\x1bP>|kitty(0.26.5)\x07" + resposta_kitty);
+    EXPECT_EQ(std::string(bel.versao.texto, bel.versao.n), "kitty(0.26.5)") << "ended by BEL";
+    EXPECT_FALSE(bel.atributos_secundarios.informado);
+}
+
 // The level is put back digit for digit, however many the terminal told,
 // up to the longest answer the decoder can name; every request fits.
 TEST(modos_teclado, nivel_devolvido_como_foi_dito)

@@ -3,7 +3,9 @@
 #include "terminal.h"
 #include "terminal_lento.h"
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -134,6 +136,145 @@ TEST(teclas, o_cabecalho_diz_os_modos_em_vigor)
         }
         ASSERT_TRUE(digita(t, "\x03"));
         ASSERT_TRUE(lento.espera_fim_respondendo(5000));
+        lento.modos_como_encontrados();
+        encerra(t);
+    }
+}
+
+// teclas asks the terminal who it is, with its other queries: the header
+// shows the name it gave (XTVERSION), or the numbers of its secondary
+// device attributes, or that it told nothing. A terminal that answers
+// nothing costs the usual second; a key typed then is itself alone, and
+// nothing of the queries or their answers is left for the shell.
+TEST(teclas, o_cabecalho_diz_quem_e_o_terminal)
+{
+    const struct { std::string resposta, diz; } casos[] = {
+        {meta("2") + nivel("0") + versao("XTerm(379)") + atributos_secundarios_xterm + atributos_xterm,
+         "terminal: XTerm(379)"},
+        {meta("2") + nivel("0") + atributos_secundarios_xterm + atributos_xterm,
+         "terminal: nao disse o seu nome; atributos secundarios 41;379;0"},
+        {"", "terminal: nao respondeu quem e"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.diz);
+        terminal_teste t = inicia_terminal(TECLAS, com_termo("xterm-256color"));
+        terminal_lento lento{t, c.resposta, 50};
+        const auto inicio = relogio::now();
+        ASSERT_TRUE(lento.espera(convite, 5000));
+        EXPECT_LT(relogio::now() - inicio, std::chrono::milliseconds(2500)) << "waited more than the usual second";
+        EXPECT_NE(t.saida.find(consultas_do_inspetor), std::string::npos);
+        const std::string cabecalho = sem_pedidos(t.saida.substr(0, t.saida.find(convite)));
+        EXPECT_NE(cabecalho.find(c.diz + "\r\n"), std::string::npos) << cabecalho;
+        const std::size_t marca = t.saida.size();
+        ASSERT_TRUE(digita(t, "a"));
+        ASSERT_TRUE(lento.espera(linha("97", "a", "a"), 5000));
+        const std::string depois = sem_pedidos(t.saida.substr(marca));
+        EXPECT_EQ(depois.find("nao e tecla"), std::string::npos) << "an answer read as something else: " << depois;
+        ASSERT_TRUE(digita(t, "\x03"));
+        ASSERT_TRUE(lento.espera_fim_respondendo(5000));
+        EXPECT_EQ(codigo_de_saida(t), 0);
+        const std::size_t no_fim = t.saida.size();
+        ASSERT_NO_FATAL_FAILURE(lento.entrega_o_que_deve());
+        EXPECT_EQ(t.saida.substr(no_fim), "") << "echoed after the end";
+        EXPECT_EQ(entrada_pendente(t), "") << "left for the shell";
+        lento.modos_como_encontrados();
+        encerra(t);
+    }
+}
+
+// What the terminfo entry of TERM calls each key's bytes, on the key's
+// line, and the entry read in the header; with TERM=dumb, whose entry has
+// no keys, nothing of the kind, and teclas ends as ever.
+TEST(teclas, o_que_o_terminfo_chama_cada_tecla)
+{
+#if BISSEXTOS_TERMINFO_LIDO
+    const struct { const char* termo; std::string cabecalho; std::vector<std::string> linhas; } casos[] = {
+        {"xterm-256color", "terminfo: a entrada xterm-256color",
+         {linha("0 84", "Shift+F1", "ESC [ 1 ; 2 P  (terminfo: kf13)"), linha("0 63", "F5", "ESC [ 15 ~  (terminfo: kf5)"),
+          linha("0 141", "Ctrl+Up", "ESC [ 1 ; 5 A  (terminfo: kUP5)"),
+          linha("0 72", "Up", "ESC [ A  (terminfo: kcuu1 so no modo de aplicacao, ESC O A)")}},
+        {"dumb", "terminfo: a entrada dumb, 0 teclas",
+         {linha("0 84", "Shift+F1", "ESC [ 1 ; 2 P"), linha("0 63", "F5", "ESC [ 15 ~"),
+          linha("0 141", "Ctrl+Up", "ESC [ 1 ; 5 A"), linha("0 72", "Up", "ESC [ A")}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.termo);
+        terminal_teste t = inicia_terminal(TECLAS, com_termo(c.termo));
+        terminal_lento lento{t, std::string(c.termo) == "dumb" ? "" : resposta_xterm, 0};
+        ASSERT_TRUE(lento.espera(convite, 5000));
+        EXPECT_NE(t.saida.find(c.cabecalho), std::string::npos) << t.saida;
+        const std::size_t marca = t.saida.size();
+        ASSERT_TRUE(digita(t, "\x1b[1;2P\x1b[15~\x1b[1;5A\x1b[A"));
+        std::string esperado;
+        for (const std::string& l : c.linhas) esperado += l;
+        ASSERT_TRUE(lento.espera(esperado, 5000));
+        EXPECT_NE(sem_pedidos(t.saida.substr(marca)).find(esperado), std::string::npos);
+        ASSERT_TRUE(digita(t, "\x03"));
+        ASSERT_TRUE(lento.espera_fim_respondendo(5000));
+        EXPECT_EQ(codigo_de_saida(t), 0);
+        encerra(t);
+    }
+#else
+    terminal_teste t = inicia_terminal(TECLAS);
+    ASSERT_TRUE(espera_texto(t, "terminfo: nao lido (teclas foi compilado sem a biblioteca do terminfo)"));
+    ASSERT_TRUE(digita(t, "\x03"));
+    ASSERT_TRUE(espera_fim(t));
+    encerra(t);
+    GTEST_SKIP() << "teclas was built without the terminfo library";
+#endif
+}
+
+// A key whose bytes came apart shows how: F5 whose last byte came 60 ms
+// after the rest; Up sent at once shows nothing of the kind.
+TEST(teclas, os_bytes_que_vieram_separados)
+{
+    terminal_teste t = inicia_terminal(TECLAS);
+    terminal_lento lento{t, "", 0};
+    ASSERT_TRUE(lento.espera(convite, 5000));
+    const std::size_t marca = t.saida.size();
+    ASSERT_TRUE(digita(t, "\x1b[15"));
+    lento.anda(60);
+    ASSERT_TRUE(digita(t, "~"));
+    ASSERT_TRUE(lento.espera("ESC [ 15 ~  (em 2 leituras, ", 5000));
+    const std::size_t ms = t.saida.find("leituras, ", marca) + 10;
+    EXPECT_GE(std::atoi(t.saida.c_str() + ms), 55) << t.saida.substr(marca);
+    const std::size_t depois = t.saida.size();
+    ASSERT_TRUE(digita(t, "\x1b[A"));
+    ASSERT_TRUE(lento.espera(linha("0 72", "Up", "ESC [ A"), 5000));
+    EXPECT_EQ(t.saida.substr(depois), linha("0 72", "Up", "ESC [ A"));
+    ASSERT_TRUE(digita(t, "\x03"));
+    ASSERT_TRUE(lento.espera_fim_respondendo(5000));
+    encerra(t);
+}
+
+// On a link with a 1.3 s round trip the header says the terminal answered
+// nothing; then the answers come, the modes are taken, and a line after
+// the header says what is in force now, in the header's words, again when
+// the mark confirms it.
+TEST(teclas, modos_que_mudam_depois_do_cabecalho)
+{
+    const struct { const char* termo; std::string resposta; std::vector<std::string> linhas; } casos[] = {
+        {"xterm-256color", resposta_xterm,
+         {"agora: modifyOtherKeys: nivel 2, ainda nao em vigor (o do terminal era 0)",
+          "agora: 1036 (Alt manda ESC): ligado (estava desligado)",
+          "agora: modifyOtherKeys: nivel 2, em vigor (o do terminal era 0)"}},
+        {"xterm-kitty", resposta_kitty,
+         {"agora: protocolo de teclado do kitty: flags 1 empilhadas, ainda nao em vigor",
+          "agora: protocolo de teclado do kitty: flags 1 empilhadas, em vigor"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.termo);
+        terminal_teste t = inicia_terminal(TECLAS, com_termo(c.termo));
+        terminal_lento lento{t, c.resposta, 1300};
+        ASSERT_TRUE(lento.espera(convite, 5000));
+        EXPECT_NE(t.saida.find("o terminal nao respondeu a nenhuma consulta"), std::string::npos);
+        for (const std::string& l : c.linhas) {
+            ASSERT_TRUE(lento.espera(l + "\r\n", 6000));
+        }
+        EXPECT_LT(t.saida.find(c.linhas.front()), t.saida.find(c.linhas.back()));
+        ASSERT_TRUE(digita(t, "\x03"));
+        ASSERT_TRUE(lento.espera_fim_respondendo(5000));
+        EXPECT_EQ(codigo_de_saida(t), 0);
         lento.modos_como_encontrados();
         encerra(t);
     }

@@ -425,7 +425,7 @@ TEST(respostas, cada_resposta_e_o_que_diz)
         {CSI + ">4m", R::modo, nivel, 0},           {CSI + "?1036;2$y", R::modo, meta, 2},
         {CSI + "?1036;1$y", R::modo, meta, 1},      {CSI + "?1036;0$y", R::modo, meta, 0},
         {CSI + "?1034;1$y", R::nenhuma, nada, 0},   {CSI + ">1;2m", R::nenhuma, nada, 0},
-        {CSI + ">0;276;0c", R::nenhuma, nada, 0},   {CSI + "<0;10;20M", R::nenhuma, nada, 0},
+        {CSI + ">0;276;0c", R::atributos_secundarios, nada, 0}, {CSI + "<0;10;20M", R::nenhuma, nada, 0},
         {CSI + "?12;40R", R::nenhuma, nada, 0},     {CSI + "?1u" + "x", R::modo, kitty, 1},
         {CSI + "?64;\x7f" "1c", R::atributos, nada, 0}, {CSI + ">4;\x7f" "2m", R::modo, nivel, 2},
         {CSI + ">4;-1m", R::nenhuma, nada, 0},      {CSI + "?-1u", R::nenhuma, nada, 0},
@@ -434,6 +434,10 @@ TEST(respostas, cada_resposta_e_o_que_diz)
         {CSI + "?u", R::nenhuma, nada, 0},
         // a second private mark: no answer, so it never closes the queries
         {CSI + "??c", R::nenhuma, nada, 0}, {CSI + "?6?c", R::nenhuma, nada, 0}, {CSI + "?>4;2m", R::nenhuma, nada, 0},
+        // XTVERSION's answer, a control string, with either terminator;
+        // other strings are no answer
+        {E + "P>|XTerm(379)" + E + "\\", R::versao, nada, 0}, {E + "P>|kitty(0.26.5)\x07", R::versao, nada, 0},
+        {E + "P1$r0m" + E + "\\", R::nenhuma, nada, 0}, {E + "]>|x\x07", R::nenhuma, nada, 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.bytes);
@@ -462,10 +466,11 @@ TEST(respostas, em_8_bits_so_quando_devidas)
         {"\xc2\x9b?64;1;2c", R::atributos, {0, 1, '?', '6', '4', ';', '1', ';', '2', 'c'}},
         {"\x9b>4;0m", R::modo, {0x9b, '>', '4', ';', '0', 'm'}},
         {"\xc2\x9b?0u", R::modo, {0, 1, '?', '0', 'u'}},
-        // reports that are no answer, in 8-bit form: passed over whole, as
-        // their 7-bit forms are
-        {"\x9b>0;276;0c", R::nenhuma, {0x9b, '>', '0', ';', '2', '7', '6', ';', '0', 'c'}},
-        {"\xc2\x9b>0;276;0c", R::nenhuma, {0, 1, '>', '0', ';', '2', '7', '6', ';', '0', 'c'}},
+        // reports that are no answer to these queries, in 8-bit form: passed
+        // over whole, as their 7-bit forms are (the secondary device
+        // attributes are named, for the key inspector, which asks them)
+        {"\x9b>0;276;0c", R::atributos_secundarios, {0x9b, '>', '0', ';', '2', '7', '6', ';', '0', 'c'}},
+        {"\xc2\x9b>0;276;0c", R::atributos_secundarios, {0, 1, '>', '0', ';', '2', '7', '6', ';', '0', 'c'}},
         {"\x9b<0;10;5M", R::nenhuma, {0x9b, '<', '0', ';', '1', '0', ';', '5', 'M'}},
         {"\xc2\x9b<0;10;5m", R::nenhuma, {0, 1, '<', '0', ';', '1', '0', ';', '5', 'm'}},
         {"\x9bI", R::nenhuma, {0x9b, 'I'}},
@@ -547,8 +552,13 @@ TEST(esperas, escape_enquanto_respostas_devidas)
             EXPECT_EQ(r.codigos, c.codigos) << (m.respostas_devidas ? "owed" : "nothing owed");
         }
     }
-    // ESC [ later still waits for the answer it may begin
+    // ESC [ later still waits for the answer it may begin; so does ESC P
+    // where a control string was asked for (the inspector's XTVERSION)
     EXPECT_EQ(em_pecas({E, "[?64;1c"}, 100, devidas), v{});
+    modos_em_vigor com_cadeia = devidas;
+    com_cadeia.resposta_em_cadeia = true;
+    EXPECT_EQ(em_pecas({E, "P>|XTerm(379)" + E + "\\"}, 100, com_cadeia), v{});
+    EXPECT_EQ(em_pecas({E, "O", "A"}, 100, com_cadeia), (v{27, 'O', 'A'}));
 }
 
 // The wait of an ESC that is the last byte is the console's to set: while

@@ -143,4 +143,69 @@ TEST(vista_teclas, modos_do_terminal)
     }
 }
 
+// What more a key's line says: what terminfo calls its bytes (or the same
+// key in the other cursor mode), and, for bytes that came apart, how.
+TEST(vista_teclas, o_que_mais_se_diz_de_uma_tecla)
+{
+    terminfo_das_teclas t;
+    t.lido = true;
+    t.entrada = "xterm-256color";
+    t.teclas = {{"kf13", "\x1b[1;2P"}, {"kcuu1", "\x1bOA"}, {"kUP5", "\x1b[1;5A"}, {"kcud1", "\x1b[B"}};
+    const auto tecla = [](const std::string& bytes, int leituras = 1, long long ms = 0) {
+        origem_da_tecla o;
+        o.bytes = bytes;
+        o.leituras = leituras;
+        o.intervalo_ms = ms;
+        return o;
+    };
+    const struct { const char* nome; origem_da_tecla o; std::string mais; } casos[] = {
+        {"Shift+F1", tecla("\x1b[1;2P"), "(terminfo: kf13)"},
+        {"Ctrl+Up", tecla("\x1b[1;5A"), "(terminfo: kUP5)"},
+        {"Up, which the entry has in the application mode", tecla("\x1b[A"), "(terminfo: kcuu1 so no modo de aplicacao, ESC O A)"},
+        {"Down in the application mode, which the entry has in the normal one", tecla("\x1bOB"),
+         "(terminfo: kcud1 so no modo de aplicacao, ESC [ B)"},
+        {"F5, which the entry lacks", tecla("\x1b[15~"), ""},
+        {"F5 in two reads 60 ms apart", tecla("\x1b[15~", 2, 60), "(em 2 leituras, 60 ms)"},
+        {"Shift+F1 in three reads", tecla("\x1b[1;2P", 3, 20), "(terminfo: kf13)  (em 3 leituras, 20 ms)"},
+        {"two reads 1 ms apart came together", tecla("\x1b[1;2P", 2, 1), "(terminfo: kf13)"},
+        {"a letter", tecla("a"), ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(mais_da_tecla(c.o, t), c.mais);
+    }
+    EXPECT_EQ(linha_do_terminfo(t), "terminfo: a entrada xterm-256color, 4 teclas");
+    terminfo_das_teclas nenhum;
+    nenhum.porque = "sem entrada para TERM=nada";
+    EXPECT_EQ(linha_do_terminfo(nenhum), "terminfo: nao lido (sem entrada para TERM=nada)");
+    EXPECT_EQ(mais_da_tecla(tecla("\x1b[1;2P"), nenhum), "");
+}
+
+// Who the terminal says it is, in the inspector's header: the name it gave,
+// or the numbers of its secondary device attributes, or that it told none.
+TEST(vista_teclas, quem_e_o_terminal)
+{
+    const auto linha = [](const std::string& respostas) {
+        estado_modos e;
+        modos_do_termo(e, "xterm-256color", true);
+        e.pede_identidade = true;
+        modos_ao_esperar(e, 0);
+        const auto* p = reinterpret_cast<const unsigned char*>(respostas.data());
+        for (std::size_t pos = 0; pos < respostas.size();) {
+            const leitura_tecla l = decodifica_tecla(p + pos, respostas.size() - pos, 1 << 20, 127);
+            if (l.tipo == tipo_leitura::falta) break;
+            if (l.resposta != resposta_terminal::nenhuma) modos_na_resposta(e, resposta_de(l, p + pos), true, 0);
+            pos += l.consumidos;
+        }
+        for (const std::string& l : descreve_terminal({"xterm-256color", false, &e}))
+            if (l.rfind("terminal: ", 0) == 0) return l;
+        return std::string();
+    };
+    EXPECT_EQ(linha(versao("XTerm(379)") + atributos_secundarios_xterm + resposta_xterm), "terminal: XTerm(379)");
+    EXPECT_EQ(linha(atributos_secundarios_xterm + resposta_xterm),
+              "terminal: nao disse o seu nome; atributos secundarios 41;379;0");
+    EXPECT_EQ(linha(resposta_xterm), "terminal: nao disse o seu nome");
+    EXPECT_EQ(linha(""), "terminal: nao respondeu quem e");
+}
+
 } // namespace
