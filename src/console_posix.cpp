@@ -57,7 +57,7 @@ bool deriva_modo_tecla()
 bool toma_modo_tecla()
 {
     if (!muda_modo(terminal.fd, terminal.tecla)) return false;
-    if (!terminal.em_modo_tecla) escreve_modos(modos_ao_tomar(terminal.modos, agora_ms()));
+    escreve_modos(modos_ao_tomar(terminal.modos, agora_ms()));  // only what is not set yet
     terminal.em_modo_tecla = 1;
     return true;
 }

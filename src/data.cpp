@@ -27,7 +27,9 @@ void le_data(tipodata& dt, int (*proxima_tecla)())
 {
     // Positions 0-1 day, 2 '/', 3-4 month, 5 '/', 6-9 year; the screen shows
     // positions 0 to i-1. The slashes are written as soon as the digit before
-    // them is, so i never rests on 2 or 5.
+    // them is, so i never rests on 2 or 5. They are stored though nothing
+    // reads them back: the buffer holds what the screen shows, the field's
+    // ten characters as the date is written, dd/mm/yyyy.
     char data[11];
     int i = 0;
     while (i < 10) {

@@ -64,7 +64,9 @@ void fila_consome(fila_bytes& f, std::size_t k)
 
 long long fila_chegada_da_frente(const fila_bytes& f)
 {
-    return f.ini < f.fim && f.n_chegadas > 0 ? f.chegadas[0].ms : f.ultima_chegada_ms;
+    // (Bytes wait exactly when an arrival is kept: the arrivals go with the
+    // bytes they brought.)
+    return f.n_chegadas > 0 ? f.chegadas[0].ms : f.ultima_chegada_ms;
 }
 
 std::size_t fila_juntos(const fila_bytes& f, std::size_t desde, int ms)

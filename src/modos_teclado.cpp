@@ -116,7 +116,9 @@ void guarda(estado_de_modo& s, const modo_teclado& m, const resposta_lida& r)
     std::size_t i = 0;
     while (i < r.n && r.bytes[i] != ';') ++i;
     s.n_digitos = 0;
-    for (++i; i < r.n && s.n_digitos < sizeof s.digitos; ++i) {
+    // (An answer the decoder names holds at most its window, which the
+    // digits' room holds whole: maximo_digitos_nivel.)
+    for (++i; i < r.n; ++i) {
         if (r.bytes[i] == 0x7f) continue;
         if (r.bytes[i] < '0' || r.bytes[i] > '9') break;
         s.digitos[s.n_digitos++] = char(r.bytes[i]);

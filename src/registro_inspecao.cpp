@@ -16,7 +16,6 @@ constexpr std::size_t passados_guardados = 64;
 void registra_decisao(registro_inspecao& ri, const leitura_tecla& r, const unsigned char* bytes,
                       vinda_dos_bytes vinda)
 {
-    if (!ri.ligada) return;
     const std::string lidos(reinterpret_cast<const char*>(bytes), std::min(r.consumidos, bytes_guardados));
     if (r.tipo == tipo_leitura::nada) {
         if (ri.passados.size() < passados_guardados)

@@ -18,8 +18,8 @@ struct registro_inspecao {
     std::vector<passado_por_cima> passados; // passed over since the last key
 };
 
-// The decision `r`, taken on `bytes` that came as `vinda` says, kept (when
-// the inspector is on).
+// The decision `r`, taken on `bytes` that came as `vinda` says, kept: the
+// caller asks only when the inspector is on (`ligada`).
 void registra_decisao(registro_inspecao& ri, const leitura_tecla& r, const unsigned char* bytes,
                       vinda_dos_bytes vinda);
 

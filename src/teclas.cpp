@@ -136,7 +136,9 @@ int mods_rxvt(unsigned char f)
 }
 
 // Whether a sequence with the private mark `marca` (0: none), the final
-// `f` and the parameters `par` is a report of the terminal's.
+// `f` and the parameters `par` is a report of the terminal's. (In 7-bit
+// form no row of a key or an answer takes a report's bytes, and they are
+// passed over as every sequence no row names; the 8-bit form asks.)
 bool e_relato(unsigned char marca, unsigned char f, const parametros& par)
 {
     for (const relato& r : relatos) {
@@ -152,7 +154,7 @@ bool e_relato(unsigned char marca, unsigned char f, const parametros& par)
 analise resposta_de(const sequencia_lida& s, unsigned char f, std::size_t tamanho)
 {
     const parametros v = le_parametros(s.par + 1, s.n_par - 1);
-    if (v.privado || v.estranho || e_relato(s.par[0], f, v)) return passa(tamanho);
+    if (v.privado || v.estranho) return passa(tamanho);
     const unsigned char inter = s.n_inter == 0 ? 0 : s.n_inter == 1 ? s.inter[0] : 0xff;
     const long p1 = v.v[0][0];
     for (const resposta_grafada& r : respostas) {
@@ -219,7 +221,7 @@ analise tecla_csi(const entrada& e, const sequencia_lida& s, unsigned char f, st
 {
     if (!s.rxvt_shift && s.n_inter > 0) return passa(tamanho);  // intermediates: no key has them
     const parametros par = le_parametros(s.par, s.n_par);
-    if (par.privado || par.estranho || e_relato(0, f, par)) return passa(tamanho);
+    if (par.privado || par.estranho) return passa(tamanho);  // (a report's bytes no row takes: sem_relato_tomado)
     if (par.v[1][1] == 3) return passa(tamanho);  // a key release
     if (f == '~' || mods_rxvt(f) >= 0) return tecla_de_numero(e, par, f, tamanho);
     if (f == 'u') return tecla_do_kitty(e, par, tamanho);
@@ -274,8 +276,10 @@ analise csi(const entrada& e, std::size_t pos)
     const std::size_t tamanho = s.fim + 1 - pos;
     // Broken off by a byte that cannot be in a sequence.
     if (!s.rxvt_shift && !byte_final(f)) return quebrada(e, pos, s, alt_colchete);
-    if (s.malformada) return passa(tamanho);
-    if (s.n_par > 0 && s.par[0] >= '<') return resposta_de(s, f, tamanho);
+    // A private mark first: an answer or a report, never a key; a parameter
+    // byte after an intermediate makes it malformed, nobody's answer. (With
+    // no mark, an intermediate already makes a sequence no key.)
+    if (s.n_par > 0 && s.par[0] >= '<') return s.malformada ? passa(tamanho) : resposta_de(s, f, tamanho);
     return tecla_csi(e, s, f, tamanho);
 }
 
@@ -329,7 +333,10 @@ analise le_ss3(const entrada& e, std::size_t pos)
     std::size_t i = q;
     while (i < e.n && byte_de_parametro(e.p[i])) ++i;
     if (i == e.n) {
-        if (e.cheia) return passa(e.n - pos);
+        // Longer than the window and well formed so far: a sequence for
+        // sure, as after CSI. Its start is passed over now and the rest, up
+        // to its final byte, on the next calls.
+        if (e.cheia) return segue(passa(e.n - pos), pendencia::sequencia);
         return e.expirou(espera_sequencia_ms) ? alt_o : falta(espera_sequencia_ms);
     }
     const unsigned char f = e.p[i];

@@ -34,21 +34,15 @@ struct combinacao {
 };
 constexpr int primeira_de_caractere = 1000;
 
-// The key of an ASCII character on the US layout, and whether Shift
-// makes the character.
-int tecla_do_caractere(int c, bool& shift)
+// The key of an ASCII character on the US layout: its unshifted
+// character. (Whether Shift makes the character does not show in a name:
+// the same key without Shift gives the same codes with Ctrl or Alt.)
+int tecla_do_caractere(int c)
 {
     const char* com_shift = "!@#$%^&*()_+{}:\"~|<>?";
     const char* sem_shift = "1234567890-=[];'`\\,./";
-    shift = false;
-    if (c >= 'A' && c <= 'Z') {
-        shift = true;
-        return c + 32;
-    }
-    if (const char* p = std::strchr(com_shift, c); p && c != 0) {
-        shift = true;
-        return sem_shift[p - com_shift];
-    }
+    if (c >= 'A' && c <= 'Z') return c + 32;
+    if (const char* p = std::strchr(com_shift, c); p && c != 0) return sem_shift[p - com_shift];
     return c;
 }
 
@@ -81,10 +75,9 @@ std::vector<combinacao> combinacoes_de(int alvo)
     std::vector<combinacao> v;
     pelas_linhas(alvo, 0, KP5, v);
     for (int c = ' '; c < 0x7f; ++c) {
-        bool shift;
-        const int tecla = tecla_do_caractere(c, shift);
+        const int tecla = tecla_do_caractere(c);
         for (int mods = 0; mods < 8; ++mods)
-            if (celula_caractere(c, mods) == alvo) v.push_back({primeira_de_caractere + tecla, mods | (shift ? SHIFT : 0)});
+            if (celula_caractere(c, mods) == alvo) v.push_back({primeira_de_caractere + tecla, mods});
     }
     pelas_linhas(alvo, KP5, NENHUMA, v);
     return v;

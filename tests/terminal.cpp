@@ -116,6 +116,14 @@ bool cano(int fds[2])
 // Puts the child's standard streams where the options say.
 void redireciona(const opcoes_terminal& opcoes, int entrada, int saida, int erros)
 {
+    if (opcoes.iflag_a_mais || opcoes.vmin >= 0 || opcoes.vtime >= 0) {
+        termios m{};
+        tcgetattr(STDIN_FILENO, &m);  // the terminal, before any stream is moved off it
+        m.c_iflag |= opcoes.iflag_a_mais;
+        if (opcoes.vmin >= 0) m.c_cc[VMIN] = cc_t(opcoes.vmin);
+        if (opcoes.vtime >= 0) m.c_cc[VTIME] = cc_t(opcoes.vtime);
+        tcsetattr(STDIN_FILENO, TCSANOW, &m);
+    }
     if (opcoes.entrada_por_pipe) dup2(entrada, STDIN_FILENO);
     if (opcoes.saida_por_pipe) dup2(saida, STDOUT_FILENO);
     if (!opcoes.saida_em.empty()) {

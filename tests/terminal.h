@@ -42,6 +42,10 @@ struct opcoes_terminal {
     std::string saida_em;            // standard output to this file
     bool sem_entrada_padrao = false; // standard input closed, as <&- does
     bool sem_saida_padrao = false;   // standard output closed, as >&- does
+    // The terminal's mode as an earlier program left it: input flags set,
+    // and VMIN/VTIME (-1: as they are).
+    tcflag_t iflag_a_mais = 0;
+    int vmin = -1, vtime = -1;
     std::vector<std::string> ambiente;  // extra NAME=value entries
     std::vector<std::string> argumentos;  // after the program's name
 };

@@ -230,4 +230,30 @@ TEST(fila_bytes, juntos_pelas_chegadas)
     for (const auto& c : casos) EXPECT_EQ(fila_juntos(f, c.desde, espera_escape_ms), c.juntos) << c.desde;
 }
 
+// A key whose bytes came a byte a read, in more reads than half the
+// arrivals' table (a slow link, a long kitty key): decoded whole, it takes
+// every one of its arrivals with it, and the next key is dated by its own.
+TEST(fila_bytes, tecla_de_muitas_leituras)
+{
+    fila_bytes f;
+    const std::string tecla = "\x1b[" + std::string(40, '0') + "1~";  // Home, its number written long
+    long long ms = 1;
+    for (char c : tecla) {
+        ASSERT_NO_FATAL_FAILURE(chega(f, std::string(1, c), ms++));
+        ASSERT_NO_FATAL_FAILURE(chegadas_coerentes(f));
+    }
+    ASSERT_NO_FATAL_FAILURE(chega(f, "x", 100));
+    const leitura_tecla l = decodifica_tecla(f.buf + f.ini, f.fim - f.ini, 0, 127);
+    ASSERT_EQ(l.tipo, tipo_leitura::tecla);
+    ASSERT_EQ(l.consumidos, tecla.size());
+    const vinda_dos_bytes v = fila_vinda(f, l.consumidos);
+    EXPECT_EQ(v.leituras, int(tecla.size()));
+    EXPECT_EQ(v.intervalo_ms, (long long)tecla.size() - 1);
+    fila_consome(f, l.consumidos);
+    ASSERT_NO_FATAL_FAILURE(chegadas_coerentes(f));
+    EXPECT_EQ(f.n_chegadas, 1);
+    EXPECT_EQ(fila_chegada_da_frente(f), 100) << "the next key by its own arrival";
+    EXPECT_EQ(fila_vinda(f, 1).leituras, 1);
+}
+
 } // namespace

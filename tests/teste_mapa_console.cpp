@@ -1,11 +1,13 @@
 // The Linux console's keymap: which key each string it sends is, and the
 // decoder reading the console's strings through it.
 #include "alimenta.h"
+#include "fila_bytes.h"
 #include "mapa_console.h"
 #include "modos_teclado.h"
 #include "teclas.h"
 #include "teclas_linhas.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -153,6 +155,36 @@ TEST(mapa_console, do_estado_dos_modos_ao_decodificador)
     const resultado_alimentacao r = alimenta(E + "[25~", {}, 127, {}, modos_do_decodificador(e, 0, 0));
     EXPECT_EQ(r.falha, "");
     EXPECT_EQ(r.codigos, (std::vector<int>{0, 86})) << "Shift+F3 by the kernel's keymap";
+}
+
+// F1 read from the queue, then, later, Alt+[ alone at the same place of
+// it, over the bytes F1 left there: the keymap is asked about Alt+['s own
+// two bytes only, never about what lies past them.
+TEST(mapa_console, so_os_bytes_da_propria_tecla)
+{
+    const auto nucleo = mapa_do_nucleo();
+    const mapa_console m = monta_mapa_console(nucleo.data(), nucleo.size());
+    modos_em_vigor modos;
+    modos.console_linux = true;
+    modos.mapa = &m;
+    fila_bytes f;
+    const std::string f1 = E + "[[A", alt_colchete = E + "[";
+    fila_prepara_leitura(f);
+    std::copy(f1.begin(), f1.end(), f.buf + f.fim);
+    fila_chegaram(f, f1.size(), 10);
+    leitura_tecla l = decodifica_tecla(f.buf + f.ini, f.fim - f.ini, 0, 127, pendencia::nenhuma, modos);
+    ASSERT_EQ(l.tipo, tipo_leitura::tecla);
+    EXPECT_EQ(l.codigos[1], 59);
+    fila_consome(f, l.consumidos);
+    unsigned char* onde = fila_prepara_leitura(f);
+    ASSERT_EQ(onde, f.buf) << "the next read at the same place";
+    std::copy(alt_colchete.begin(), alt_colchete.end(), onde);
+    fila_chegaram(f, alt_colchete.size(), 20);
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(f.buf), 4), E + "[[A") << "F1's bytes still past it";
+    l = decodifica_tecla(f.buf + f.ini, f.fim - f.ini, espera_sequencia_ms, 127, pendencia::nenhuma, modos);
+    ASSERT_EQ(l.tipo, tipo_leitura::tecla);
+    EXPECT_EQ(l.consumidos, 2u);
+    EXPECT_EQ(l.codigos[1], 26) << "Alt+[, not F1";
 }
 
 } // namespace

@@ -137,6 +137,8 @@ TEST(modos_teclado, cada_terminal_do_inicio_ao_fim)
          embrulhado(nivel("12")), true, false},
         {"a level with sub-parameters, put back as the plain level", nivel("2:1") + atributos_xterm, nivel_2,
          marca_nivel_2, embrulhado(nivel("2")), true, false},
+        {"a level with a DEL in it (a serial line's padding)", nivel("\x7f" "1") + atributos_xterm, nivel_2,
+         marca_nivel_2, embrulhado(nivel("1")), true, false},
         {"a level mark answered with another level", resposta_xterm, toma_xterm, nivel("0"), devolve_xterm,
          false, false},
         {"kitty", meta("0") + resposta_kitty, empurra_kitty, marca_kitty, devolve_kitty, false, true},

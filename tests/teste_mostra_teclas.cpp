@@ -354,18 +354,53 @@ TEST(getch, fora_de_retencao_devolve_o_modo_apos_cada_chamada)
     encerra(t);
 }
 
-// A getch outside a hold puts its handlers in; SIGTERM after it, while the
-// program reads a line in the line mode, ends it by SIGTERM, the terminal
-// as it was.
+// A getch outside a hold puts its handlers in, once however many calls
+// there are; SIGTERM after two, while the program reads a line in the line
+// mode, ends it by SIGTERM, the terminal as it was.
 TEST(getch, sigterm_depois_de_um_getch_fora_de_retencao)
 {
     terminal_teste t = inicia_terminal(GETCH_AVULSO);
     const termios antes = modo_do_terminal(t);
     ASSERT_NO_FATAL_FAILURE(um_getch_avulso(t));
+    const std::size_t marca = t.saida.size();
+    ASSERT_TRUE(digita(t, "\r"));
+    ASSERT_TRUE(espera_texto(t, "pronto\r\n", 10000, marca));
+    ASSERT_TRUE(espera_modo(t, false));
+    ASSERT_TRUE(digita(t, "b"));
+    ASSERT_TRUE(espera_texto(t, "98\r\n", 10000, marca));
+    ASSERT_TRUE(espera_modo(t, true));
     kill(t.pid, SIGTERM);
     ASSERT_TRUE(espera_fim(t));
     EXPECT_EQ(codigo_de_saida(t), 128 + SIGTERM);
     EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+    encerra(t);
+}
+
+// getch outside a hold on a terminal that answers: the answers come after
+// a key, read with it, and the end of the call takes them out; the level
+// they told is kept as told, so the next call, which takes level 2, puts
+// that level back after it.
+TEST(getch, nivel_dito_depois_de_uma_tecla_fora_de_retencao)
+{
+    terminal_teste t = inicia_terminal(GETCH_AVULSO, com_termo("xterm-256color"));
+    ASSERT_TRUE(digita(t, "go\r"));
+    ASSERT_TRUE(espera_texto(t, consultas));
+    ASSERT_TRUE(digita(t, "a" + meta("1") + nivel("1") + atributos_xterm));
+    ASSERT_TRUE(espera_texto(t, "97\r\n"));
+    ASSERT_TRUE(espera_modo(t, true));
+    std::size_t marca = t.saida.size();
+    ASSERT_TRUE(digita(t, "\r"));
+    ASSERT_TRUE(espera_texto(t, nivel_2, 10000, marca));
+    ASSERT_TRUE(digita(t, "b" + marca_nivel_2));
+    ASSERT_TRUE(espera_texto(t, "98\r\n", 10000, marca));
+    ASSERT_TRUE(espera_modo(t, true));
+    EXPECT_NE(t.saida.find(embrulhado(nivel("1")), marca), std::string::npos) << escapado(t.saida.substr(marca));
+    ASSERT_TRUE(digita(t, "\r"));
+    ASSERT_TRUE(espera_texto(t, "pronto\r\n", 10000, marca));
+    ASSERT_TRUE(espera_modo(t, false));
+    ASSERT_TRUE(digita(t, "q"));
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_EQ(codigo_de_saida(t), 0);
     encerra(t);
 }
 

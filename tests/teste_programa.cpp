@@ -1,5 +1,6 @@
 // bissextos as a person uses it, on a pseudo-terminal of its own.
 #include "dialogo.h"
+#include "respostas_terminal.h"
 #include "terminal.h"
 
 #include <cerrno>
@@ -433,6 +434,55 @@ TEST(teclas_no_campo, tecla_partida_entre_escritas_e_janela_redimensionada)
     ASSERT_EQ(ioctl(t.mestre, TIOCSWINSZ, &nova), 0);
     ASSERT_TRUE(digita(t, "5082024"));
     ASSERT_TRUE(espera_texto(t, prompt_data(1) + "\a\a\a15/08/2024\r\n" + relatorio(1, 0)));
+}
+
+// Escape, Escape and 5 typed ahead: Alt+Escape (two bells) and the 5, in
+// the date field; and typed with the last key, on a terminal whose answers
+// are still owed, they are passed over in the end's wait, which ends.
+TEST(teclas_no_campo, escape_escape_e_5_de_uma_vez)
+{
+    {
+        programa_rodando p;
+        auto& t = p.t;
+        ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "1"));
+        const std::size_t marca = t.saida.size();
+        ASSERT_TRUE(digita(t, "\x1b\x1b" "5\x7f" "01012000x"));
+        ASSERT_TRUE(espera_fim(t));
+        EXPECT_EQ(t.saida.substr(marca), "\a\a5\b \b" + eco("01012000") + relatorio(1, 0));
+    }
+    {
+        programa_rodando p(com_termo("xterm-256color"));
+        auto& t = p.t;
+        ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "1"));
+        ASSERT_TRUE(digita(t, "01012000" "x\x1b\x1b" "5"));
+        ASSERT_TRUE(espera_fim(t, 5000)) << "the end's wait never ended";
+        EXPECT_EQ(codigo_de_saida(t), 0);
+    }
+}
+
+// SIGHUP ignored: Escape typed, the program stopped before its wait is
+// over, the terminal hanging up while it is stopped. Going on, its wait is
+// over and the terminal gone: it ends with the read error, and no bell
+// for a key it never read.
+TEST(terminal, desligado_parado_na_espera_de_um_esc)
+{
+    opcoes_terminal o;
+    o.ignora_hangup = true;
+    o.saida_por_pipe = true;
+    o.erros_por_pipe = true;
+    programa_rodando p(o);
+    auto& t = p.t;
+    ASSERT_TRUE(digita(t, "1\r"));
+    ASSERT_TRUE(espera_modo(t, false));
+    ASSERT_TRUE(digita(t, "\x1b"));
+    kill(t.pid, SIGSTOP);
+    bombeia(t, 100);
+    desliga(t);
+    kill(t.pid, SIGCONT);
+    ASSERT_TRUE(espera_fim_sem_ler(t, 5000));
+    EXPECT_EQ(codigo_de_saida(t), 1);
+    const std::string saida = le_saida_pipe(t);
+    EXPECT_EQ(saida.find('\a'), std::string::npos) << escapado(saida);
 }
 
 } // namespace

@@ -88,6 +88,17 @@ TEST(registro_tecla, cada_tecla_e_modificador)
         {"backspace", tecla(0x08, 8), {8}},
         {"ctrl+backspace", tecla(0x08, 127, CT), {127}},
         {"alt+backspace", tecla(0x08, 8, AL), {0, 14}},
+        {"shift+backspace", tecla(0x08, 8, SH), {8}},
+        // Down with every modifier, the grey key's and the keypad's (Num
+        // Lock off: Alt with it is the Alt+number entry)
+        {"baixo", tecla(0x28, 0, GR), {0, 80}}, {"shift+baixo", tecla(0x28, 0, GR | SH), {0, 80}},
+        {"ctrl+baixo", tecla(0x28, 0, GR | CT), {0, 145}}, {"alt+baixo", tecla(0x28, 0, GR | AL), {0, 160}},
+        {"ctrl+shift+baixo", tecla(0x28, 0, GR | CT | SH), {0, 145}},
+        {"alt+ctrl+baixo", tecla(0x28, 0, GR | AL | CT), {0, 160}},
+        {"kp baixo", tecla(0x28, 0), {0, 80}}, {"ctrl+kp baixo", tecla(0x28, 0, CT), {0, 145}},
+        {"alt+kp baixo", tecla(0x28, 0, AL), {}},
+        {"alt+direita cinza", tecla(0x27, 0, GR | AL), {0, 157}}, {"alt+kp 6", tecla(0x27, 0, AL), {}},
+        {"alt+insert cinza", tecla(0x2d, 0, GR | AL), {0, 162}}, {"alt+kp 0", tecla(0x2d, 0, AL), {}},
         // the keypad: digits with Num Lock on, its navigation keys with it off
         {"kp 1", tecla(0x61, '1', NL), {'1'}},
         {"kp 0", tecla(0x60, '0', NL), {'0'}},

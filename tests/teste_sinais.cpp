@@ -174,4 +174,32 @@ INSTANTIATE_TEST_SUITE_P(sinais, paradas,
                                                     momento::numa_data}),
                          [](const testing::TestParamInfo<caso_sinal>& i) { return i.param.nome; });
 
+// Two stops in the same date, each after an fg: the second still puts the
+// terminal back as the shell had it, and takes the key mode again after it.
+TEST(sinais, segunda_parada_depois_do_fg)
+{
+    opcoes_terminal o;
+    o.como_tarefa = true;
+    programa_rodando p(o);
+    auto& t = p.t;
+    ASSERT_TRUE(espera_texto(t, prompt_contagem));
+    const termios antes = modo_do_terminal(t);
+    ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "1"));
+    ASSERT_TRUE(espera_modo(t, false));
+    for (const char* digitos : {"3", "1"}) {
+        SCOPED_TRACE(digitos);
+        kill(t.pid, SIGTSTP);
+        ASSERT_TRUE(espera_parada(t));
+        EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t))) << "stopped in the key mode";
+        em_primeiro_plano(t);
+        ASSERT_TRUE(espera_modo(t, false));
+        ASSERT_TRUE(digita(t, digitos));
+    }
+    ASSERT_TRUE(digita(t, "122024\r"));
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_EQ(codigo_de_saida(t), 0);
+    EXPECT_NE(t.saida.find("31/12/2024\r\n" + relatorio(1, 0)), std::string::npos);
+    EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
+}
+
 } // namespace

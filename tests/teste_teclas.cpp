@@ -198,6 +198,7 @@ const linha_tabela mapa[] = {
     {"kitty tecla repetida", CSI + "97;1:2u", {'a'}}, {"kitty soltura", CSI + "97;1:3u", {}},
     {"kitty shift+tab", CSI + "9;2u", {0, 15}}, {"kitty alt+escape", CSI + "27;3u", {0, 1}},
     {"kitty backspace", CSI + "127u", {8}}, {"kitty ctrl+2", CSI + "50;5u", {0, 3}},
+    {"kitty shift+backspace", CSI + "127;2u", {8}}, {"xterm shift+backspace", CSI + "27;2;127~", {8}},
     {"kitty ctrl+3 sem codigo", CSI + "51;5u", {}}, {"kitty texto associado", CSI + "97;1;97u", {'a'}},
     {"kitty kp 0", CSI + "57399u", {'0'}}, {"kitty kp enter", CSI + "57414u", {13}},
     {"kitty ctrl+kp esquerda", CSI + "57417;5u", {0, 115}},
@@ -229,6 +230,10 @@ const linha_tabela mapa[] = {
     {"intermediario", CSI + "1 q", {}}, {"ss3 desconhecido", SS3 + "z", {}},
     {"f13 do xterm", CSI + "1;2W", {}}, {"numero enorme", CSI + "99999999999999999999~", {}},
     {"parametros demais", CSI + "1;2;3;4;5;6A", {}},
+    {"st shift+home com modificador", CSI + "2;5J", {}}, {"st insert com modificador", CSI + "4;5h", {}},
+    {"intermediario espaco", CSI + " A", {}}, {"intermediario barra", CSI + "/A", {}},
+    {"ss3 mais longo que a janela", SS3 + std::string(1100, '1') + "P", {}},
+    {"decrqm malformado", CSI + "?1036$1y", {}}, {"atributos sem numero", CSI + "?c", {}},
     // malformed: a parameter byte after an intermediate, a private mark
     // further in; passed over to the final byte. DEL inside is ignored.
     {"nivel negativo", CSI + ">4;-1m", {}}, {"decrqm negativo", CSI + "?1036;-1$y", {}},
@@ -559,6 +564,34 @@ TEST(esperas, escape_enquanto_respostas_devidas)
     com_cadeia.resposta_em_cadeia = true;
     EXPECT_EQ(em_pecas({E, "P>|XTerm(379)" + E + "\\"}, 100, com_cadeia), v{});
     EXPECT_EQ(em_pecas({E, "O", "A"}, 100, com_cadeia), (v{27, 'O', 'A'}));
+}
+
+// While answers are owed, what begins as an 8-bit answer and never ends
+// (0x9B or U+009B, ? and digits, and nothing more) is decided once its wait
+// is over, as what the bytes are, never held for a next byte; so is a lone
+// Escape after a control string longer than the window.
+TEST(esperas, partidas_decididas_a_tempo)
+{
+    using v = std::vector<int>;
+    modos_em_vigor devidas;
+    devidas.respostas_devidas = true;
+    const struct { const char* nome; std::string bytes; v codigos; } casos[] = {
+        {"0x9B ? 6 4", "\x9b?64", {0x9b, '?', '6', '4'}},
+        {"U+009B ? 6 4", "\xc2\x9b?64", {0, 1, '?', '6', '4'}},
+        {"Escape after a long string", E + "P" + std::string(1100, 'x') + E, {27}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const modos_em_vigor& m : {devidas, modos_em_vigor{}}) {
+            // all of it at once; then the time passes
+            resultado_alimentacao r = alimenta(c.bytes, {}, 127, {}, m);
+            EXPECT_EQ(r.falha, "");
+            EXPECT_EQ(r.codigos, c.codigos);
+            // and before its time, it is still waited for, with a bound
+            r = alimenta(c.bytes, {c.bytes.size()}, 127, {1}, m);
+            EXPECT_EQ(r.falha, "");
+        }
+    }
 }
 
 // The wait of an ESC that is the last byte is the console's to set: while

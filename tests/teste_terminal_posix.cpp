@@ -110,6 +110,52 @@ TEST(terminal_posix, saida_parada_no_fim_por_pouco_tempo)
     lento.modos_como_encontrados();
 }
 
+// A terminal that takes no output for a while (a stalled link, a paused
+// pane: its buffer held full) as the program ends, longer than a handler
+// would wait: the way back still goes out whole once it takes bytes again,
+// and every mode ends as it was found; so after a stop and fg.
+TEST(terminal_posix, volta_num_terminal_que_nada_toma_por_um_tempo)
+{
+#ifdef TERMINAL_QUE_CONGELA
+    for (const bool depois_de_parar : {false, true}) {
+        SCOPED_TRACE(depois_de_parar ? "after a stop and fg" : "at the end");
+        char arquivo[] = "/tmp/bissextos-congela-XXXXXX";
+        const int fd = mkstemp(arquivo);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        opcoes_terminal o = com_termo("xterm-256color");
+        o.como_tarefa = true;
+        o.argumentos = {"-c"};
+        o.ambiente.push_back(std::string("LD_PRELOAD=") + TERMINAL_QUE_CONGELA);
+        o.ambiente.push_back(std::string("BISSEXTOS_CONGELA=") + arquivo);
+        terminal_teste t = inicia_terminal(TECLAS, o);
+        terminal_lento lento{t, resposta_xterm, 0};
+        ASSERT_TRUE(lento.espera(toma_xterm, 10000));
+        lento.anda(100);
+        if (depois_de_parar) {
+            kill(t.pid, SIGTSTP);
+            ASSERT_TRUE(espera_parada(t));
+            lento.anda(100);
+            const std::size_t marca = t.saida.size();
+            em_primeiro_plano(t);
+            for (int vez = 0; vez < 250 && t.saida.find(toma_xterm, marca) == std::string::npos; ++vez) lento.anda(20);
+            ASSERT_NE(t.saida.find(toma_xterm, marca), std::string::npos) << "the modes taken again";
+            lento.anda(100);
+        }
+        std::ofstream(arquivo) << 0;  // from now on, nothing taken for 400 ms
+        ASSERT_TRUE(digita(t, "\x03"));
+        ASSERT_TRUE(lento.espera_fim_respondendo(10000));
+        EXPECT_EQ(codigo_de_saida(t), 0);
+        EXPECT_EQ(depois_de(t, "3\r\n"), devolve_xterm);
+        lento.modos_como_encontrados();
+        encerra(t);
+        std::remove(arquivo);
+    }
+#else
+    GTEST_SKIP() << "no preloaded library here";
+#endif
+}
+
 // SIGCONT while the last key, Alt+[, waits for the rest of its ESC [, the
 // terminal's answers still on their way over a slow link: they are still
 // awaited and taken out, none left for the shell.
@@ -150,6 +196,43 @@ TEST(terminal_posix, pedidos_escritos_um_byte_por_vez)
 #else
     GTEST_SKIP() << "no preloaded library here";
 #endif
+}
+
+// A terminal left by an earlier program in a mode of its own: the key
+// mode reads every byte as it comes all the same (Ctrl+J stays 10 under
+// INLCR, Enter still comes under IGNCR, ç keeps its eighth bit under
+// ISTRIP), a read that would end after VTIME with nothing is no hang-up,
+// and the mode found is the mode put back.
+TEST(terminal_posix, modo_deixado_por_outro_programa)
+{
+    const struct { const char* nome; tcflag_t iflag; int vmin, vtime; std::string bytes, codigos; } casos[] = {
+        {"INLCR", INLCR, -1, -1, "\n", "10\r\n"},
+        {"IGNCR", IGNCR, -1, -1, "\r", "13\r\n"},
+        {"ISTRIP", ISTRIP, -1, -1, "\xc3\xa7", "231\r\n"},
+        {"VMIN 0, VTIME 5", 0, 0, 5, "a", "97\r\n"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        opcoes_terminal o;
+        o.argumentos = {"-c"};
+        o.iflag_a_mais = c.iflag;
+        o.vmin = c.vmin;
+        o.vtime = c.vtime;
+        terminal_teste t = inicia_terminal(TECLAS, o);
+        ASSERT_TRUE(espera_modo(t, false));
+        dorme(c.vtime > 0 ? 800 : 0);  // past VTIME with nothing typed
+        ASSERT_TRUE(digita(t, c.bytes + "\x03"));
+        ASSERT_TRUE(espera_fim(t));
+        EXPECT_EQ(t.saida, c.codigos + "3\r\n");
+        EXPECT_EQ(codigo_de_saida(t), 0);
+        const termios depois = modo_do_terminal(t);
+        EXPECT_EQ(depois.c_iflag & c.iflag, c.iflag) << "the mode found, put back";
+        if (c.vtime >= 0) {
+            EXPECT_EQ(depois.c_cc[VMIN], c.vmin);
+            EXPECT_EQ(depois.c_cc[VTIME], c.vtime);
+        }
+        encerra(t);
+    }
 }
 
 // Standard input and output both closed: the terminal is opened above
@@ -331,6 +414,25 @@ TEST(saida, causa_da_falha_de_escrita)
                   std::string::npos) << t.saida_erros;
     }
     std::remove(modelo);
+}
+
+// A standard output that refuses with EPERM, the smallest errno there is:
+// its own cause, "Operation not permitted", never "Input/output error".
+TEST(saida, causa_da_falha_de_escrita_eperm)
+{
+#ifdef SAIDA_RECUSADA
+    opcoes_terminal o;
+    o.ambiente.push_back(std::string("LD_PRELOAD=") + SAIDA_RECUSADA);
+    o.erros_por_pipe = true;
+    programa_rodando p(o);
+    auto& t = p.t;
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_EQ(codigo_de_saida(t), 1);
+    EXPECT_NE(t.saida_erros.find("bissextos: erro de escrita: " + std::string(std::strerror(EPERM))), std::string::npos)
+        << t.saida_erros;
+#else
+    GTEST_SKIP() << "no preloaded library here";
+#endif
 }
 
 } // namespace

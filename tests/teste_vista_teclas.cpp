@@ -208,4 +208,18 @@ TEST(vista_teclas, quem_e_o_terminal)
     EXPECT_EQ(linha(""), "terminal: nao respondeu quem e");
 }
 
+// A character past U+0800 (three bytes of UTF-8: the euro sign) is named
+// by the character itself, as one of two bytes or of four is.
+TEST(vista_teclas, nomes_dos_caracteres_de_cada_tamanho)
+{
+    const struct { int codigo; const char* nome; } casos[] = {
+        {0xe7, "\xc3\xa7"}, {0x20ac, "\xe2\x82\xac"}, {0xfffd, "\xef\xbf\xbd"}, {0x1f600, "\xf0\x9f\x98\x80"},
+        {0x7ff, "\xdf\xbf"}, {0x800, "\xe0\xa0\x80"}, {0xffff, "\xef\xbf\xbf"}, {0x10000, "\xf0\x90\x80\x80"},
+    };
+    for (const auto& c : casos) {
+        const int codigos[2] = {c.codigo, 0};
+        EXPECT_EQ(nome_da_tecla(1, codigos), c.nome) << c.codigo;
+    }
+}
+
 } // namespace
