@@ -326,6 +326,20 @@ void um_getch_avulso(terminal_teste& t)
     ASSERT_TRUE(espera_modo(t, true));
 }
 
+// The next getch of getch_avulso: a line ends the one it waits for, then
+// `tecla` is typed in the key mode and `codigo` is shown, in line mode
+// again.
+void outro_getch_avulso(terminal_teste& t, const std::string& tecla, const std::string& codigo)
+{
+    const std::size_t marca = t.saida.size();
+    ASSERT_TRUE(digita(t, "\r"));
+    ASSERT_TRUE(espera_texto(t, "pronto\r\n", 10000, marca));
+    ASSERT_TRUE(espera_modo(t, false));
+    ASSERT_TRUE(digita(t, tecla));
+    ASSERT_TRUE(espera_texto(t, codigo + "\r\n", 10000, marca));
+    ASSERT_TRUE(espera_modo(t, true));
+}
+
 // A getch with no hold around it takes the key mode for the call and puts
 // the line mode back after it; a second code comes at once, with no key.
 TEST(getch, fora_de_retencao_devolve_o_modo_apos_cada_chamada)
@@ -343,11 +357,7 @@ TEST(getch, fora_de_retencao_devolve_o_modo_apos_cada_chamada)
     ASSERT_TRUE(espera_texto(t, "0\r\npronto\r\n72\r\n", 10000, marca));
     ASSERT_TRUE(espera_modo(t, true));
     EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
-    marca = t.saida.size();
-    ASSERT_TRUE(digita(t, "\r"));
-    ASSERT_TRUE(espera_texto(t, "pronto\r\n", 10000, marca));
-    ASSERT_TRUE(espera_modo(t, false));
-    ASSERT_TRUE(digita(t, "q"));
+    ASSERT_NO_FATAL_FAILURE(outro_getch_avulso(t, "q", "113"));
     ASSERT_TRUE(espera_fim(t));
     EXPECT_EQ(codigo_de_saida(t), 0);
     EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
@@ -362,13 +372,7 @@ TEST(getch, sigterm_depois_de_um_getch_fora_de_retencao)
     terminal_teste t = inicia_terminal(GETCH_AVULSO);
     const termios antes = modo_do_terminal(t);
     ASSERT_NO_FATAL_FAILURE(um_getch_avulso(t));
-    const std::size_t marca = t.saida.size();
-    ASSERT_TRUE(digita(t, "\r"));
-    ASSERT_TRUE(espera_texto(t, "pronto\r\n", 10000, marca));
-    ASSERT_TRUE(espera_modo(t, false));
-    ASSERT_TRUE(digita(t, "b"));
-    ASSERT_TRUE(espera_texto(t, "98\r\n", 10000, marca));
-    ASSERT_TRUE(espera_modo(t, true));
+    ASSERT_NO_FATAL_FAILURE(outro_getch_avulso(t, "b", "98"));
     kill(t.pid, SIGTERM);
     ASSERT_TRUE(espera_fim(t));
     EXPECT_EQ(codigo_de_saida(t), 128 + SIGTERM);

@@ -3,6 +3,7 @@
 // the job comes back, whatever the program writes next reaches the screen,
 // as a VT-style parser shows it, at every point the way back can be cut,
 // and the keyboard modes end as they were found.
+#include "congelamento.h"
 #include "dialogo.h"
 #include "parser_vt.h"
 #include "respostas_terminal.h"
@@ -10,9 +11,6 @@
 #include "terminal_lento.h"
 
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -51,21 +49,18 @@ TEST_P(pedidos_cortados, o_que_vem_depois_aparece)
 {
 #ifdef TERMINAL_QUE_CONGELA
     const caso_corte& c = GetParam();
-    char arquivo[] = "/tmp/bissextos-corte-XXXXXX";
-    const int fd = mkstemp(arquivo);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    const congelamento congela;
+    ASSERT_FALSE(congela.arquivo.empty());
     opcoes_terminal o = com_termo(c.kitty ? "xterm-kitty" : "xterm-256color");
     o.como_tarefa = true;
     o.argumentos = {"-c"};
-    o.ambiente.push_back(std::string("LD_PRELOAD=") + TERMINAL_QUE_CONGELA);
-    o.ambiente.push_back(std::string("BISSEXTOS_CONGELA=") + arquivo);
+    congela.poe_em(o, TERMINAL_QUE_CONGELA);
     terminal_teste t = inicia_terminal(TECLAS, o);
     terminal_lento lento{t, c.kitty ? resposta_kitty : resposta_xterm, 0};
     ASSERT_TRUE(lento.espera(c.kitty ? empurra_kitty : toma_xterm, 10000));
     lento.anda(100);  // the mark answered
     for (std::size_t k : c.cortes) {
-        std::ofstream(arquivo) << k;
+        congela.apos(long(k));
         kill(t.pid, SIGTSTP);
         ASSERT_TRUE(espera_parada(t));
         lento.anda(500);  // the terminal takes bytes again
@@ -81,7 +76,6 @@ TEST_P(pedidos_cortados, o_que_vem_depois_aparece)
         << "the screen shows \"" << escapado(mostrado) << "\" of \"" << escapado(t.saida) << "\"";
     lento.modos_como_encontrados();
     encerra(t);
-    std::remove(arquivo);
 #else
     GTEST_SKIP() << "no preloaded library here";
 #endif

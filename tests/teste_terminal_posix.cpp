@@ -3,6 +3,7 @@
 // end, a terminal that takes a byte a write, descriptors closed or used up,
 // signals ignored from the start, holds inside holds; and what the dialogue
 // writes, write by write.
+#include "congelamento.h"
 #include "dialogo.h"
 #include "respostas_terminal.h"
 #include "terminal.h"
@@ -119,15 +120,12 @@ TEST(terminal_posix, volta_num_terminal_que_nada_toma_por_um_tempo)
 #ifdef TERMINAL_QUE_CONGELA
     for (const bool depois_de_parar : {false, true}) {
         SCOPED_TRACE(depois_de_parar ? "after a stop and fg" : "at the end");
-        char arquivo[] = "/tmp/bissextos-congela-XXXXXX";
-        const int fd = mkstemp(arquivo);
-        ASSERT_GE(fd, 0);
-        close(fd);
+        const congelamento congela;
+        ASSERT_FALSE(congela.arquivo.empty());
         opcoes_terminal o = com_termo("xterm-256color");
         o.como_tarefa = true;
         o.argumentos = {"-c"};
-        o.ambiente.push_back(std::string("LD_PRELOAD=") + TERMINAL_QUE_CONGELA);
-        o.ambiente.push_back(std::string("BISSEXTOS_CONGELA=") + arquivo);
+        congela.poe_em(o, TERMINAL_QUE_CONGELA);
         terminal_teste t = inicia_terminal(TECLAS, o);
         terminal_lento lento{t, resposta_xterm, 0};
         ASSERT_TRUE(lento.espera(toma_xterm, 10000));
@@ -142,14 +140,13 @@ TEST(terminal_posix, volta_num_terminal_que_nada_toma_por_um_tempo)
             ASSERT_NE(t.saida.find(toma_xterm, marca), std::string::npos) << "the modes taken again";
             lento.anda(100);
         }
-        std::ofstream(arquivo) << 0;  // from now on, nothing taken for 400 ms
+        congela.apos(0);  // from now on, nothing taken for 400 ms
         ASSERT_TRUE(digita(t, "\x03"));
         ASSERT_TRUE(lento.espera_fim_respondendo(10000));
         EXPECT_EQ(codigo_de_saida(t), 0);
         EXPECT_EQ(depois_de(t, "3\r\n"), devolve_xterm);
         lento.modos_como_encontrados();
         encerra(t);
-        std::remove(arquivo);
     }
 #else
     GTEST_SKIP() << "no preloaded library here";
