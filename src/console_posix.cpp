@@ -85,7 +85,7 @@ void devolve_terminal()
 // the job was stopped).
 void retoma_terminal()
 {
-    if (!terminal.quer_modo_tecla || terminal.fd < 0) return;
+    if (!terminal.quer_modo_tecla) return;  // (wanted only with the terminal open)
     if (!em_primeiro_plano()) {
         devolve_terminal();
         return;
@@ -96,11 +96,11 @@ void retoma_terminal()
 
 namespace {
 
-// Wants the key mode from now on, and takes it if the process is in front;
-// in the background it is taken when the process comes to the front.
+// Wants the key mode from now on (the terminal is open: plataforma::abre
+// comes first), and takes it if the process is in front; in the background
+// it is taken when the process comes to the front.
 bool comeca_modo_tecla()
 {
-    if (terminal.fd < 0) return false;
     instala_tratadores();
     sinais_bloqueados bloqueio;
     if (!deriva_modo_tecla()) return false;
@@ -116,7 +116,6 @@ bool comeca_modo_tecla()
 
 void termina_modo_tecla()
 {
-    if (!terminal.quer_modo_tecla && !terminal.em_modo_tecla) return;
     if (terminal.em_modo_tecla) espera_respostas();
     sinais_bloqueados bloqueio;
     terminal.quer_modo_tecla = 0;

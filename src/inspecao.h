@@ -14,14 +14,14 @@
 
 namespace bissextos::interno {
 
-// A Windows key record, as the console gave it.
+// A Windows key record, as the console gave it: every field, always.
 struct registro_visto {
-    bool descida = true;
-    int repeticoes = 1;
-    std::uint16_t tecla_virtual = 0;
-    std::uint16_t codigo_varredura = 0;
-    char16_t unidade = 0;
-    std::uint32_t estado = 0;
+    bool descida;
+    int repeticoes;
+    std::uint16_t tecla_virtual;
+    std::uint16_t codigo_varredura;
+    char16_t unidade;
+    std::uint32_t estado;
 };
 
 // Bytes the reader passed over: no key.
@@ -69,9 +69,9 @@ struct situacao_console {
 // Within a hold only.
 situacao_console situacao_do_console(bool espera = true);
 
-// `aviso` is called (on the main flow, from within getch) each time an
-// answer of the terminal changes what the reader knows of it or has set:
-// a mode set, a mark answered. nullptr: none.
+// `aviso` is called (on the main flow, from within getch) after each
+// answer of the terminal, which may have changed what the reader knows of
+// it or has set (a mode set, a mark answered). nullptr: none.
 void ao_mudar_os_modos(void (*aviso)());
 
 } // namespace bissextos::interno

@@ -3,7 +3,6 @@
 // standard key capability and xterm's extended ones. Only teclas links it.
 #include "terminfo_teclas.h"
 
-#include <fcntl.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -17,13 +16,11 @@ terminfo_das_teclas le_terminfo(const char* termo)
         return t;
     }
     t.entrada = termo;
-    // The descriptor is only for the window's size: the null device's
-    // does for it, and keeps the terminal out of it.
-    const int nulo = open("/dev/null", O_RDWR | O_CLOEXEC);
+    // The descriptor is only for the window's size, which setupterm reads
+    // and nothing here uses: standard output's does.
     int erro = 0;
     TERMINAL* antes = cur_term;
-    const bool lido = setupterm(const_cast<char*>(termo), nulo, &erro) == 0;
-    if (nulo >= 0) close(nulo);
+    const bool lido = setupterm(const_cast<char*>(termo), STDOUT_FILENO, &erro) == 0;
     if (!lido) {
         t.porque = erro == -1 ? "a base do terminfo nao foi achada" : "sem entrada para TERM=" + t.entrada;
         return t;

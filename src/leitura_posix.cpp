@@ -15,26 +15,6 @@ void (*aviso_dos_modos)() = nullptr;
 
 namespace {
 
-// What the key inspector is told has changed: each mode set and confirmed,
-// and the queries' closing answer.
-struct resumo_modos {
-    bool postos[modos_conhecidos] = {};
-    bool confirmados[modos_conhecidos] = {};
-    int atributos = 0;
-    bool operator==(const resumo_modos&) const = default;
-};
-
-resumo_modos resumo_de(const estado_modos& e)
-{
-    resumo_modos r;
-    for (int i = 0; i < modos_conhecidos; ++i) {
-        r.postos[i] = e.modos[i].posto;
-        r.confirmados[i] = e.modos[i].confirmado;
-    }
-    r.atributos = e.atributos.recebidas;
-    return r;
-}
-
 // Reads all the bytes that are waiting onto the queue; a terminal that
 // hung up is closed for good.
 bool le_mais()
@@ -45,17 +25,15 @@ bool le_mais()
 }
 
 // An answer of the terminal (its bytes at `bytes`): what it tells is kept
-// if it is an answer to us and, with `toma` while the key mode is on, the
-// mode it makes possible is taken at once.
-void trata_resposta(const leitura_tecla& r, const unsigned char* bytes, bool toma)
+// if it is an answer to us and, while the key mode is on, the mode it makes
+// possible is taken at once. The inspector, if it asked, is told.
+void trata_resposta(const leitura_tecla& r, const unsigned char* bytes)
 {
-    const resumo_modos antes = resumo_de(terminal.modos);
     {
         sinais_bloqueados bloqueio;
-        escreve_modos(
-            modos_na_resposta(terminal.modos, resposta_de(r, bytes), toma && terminal.em_modo_tecla, agora_ms()));
+        escreve_modos(modos_na_resposta(terminal.modos, resposta_de(r, bytes), terminal.em_modo_tecla, agora_ms()));
     }
-    if (aviso_dos_modos && !(resumo_de(terminal.modos) == antes)) aviso_dos_modos();
+    if (aviso_dos_modos) aviso_dos_modos();
 }
 
 // The front of the bytes decoded, `ms` after its first byte came.
@@ -71,7 +49,7 @@ void toma_a_decisao(const leitura_tecla& r)
 {
     terminal.pendente = r.pendente;
     const unsigned char* bytes = terminal.fila.buf + terminal.fila.ini;
-    if (r.resposta != resposta_terminal::nenhuma) trata_resposta(r, bytes, true);
+    if (r.resposta != resposta_terminal::nenhuma) trata_resposta(r, bytes);
     if (inspecao.ligada) registra_decisao(inspecao, r, bytes, fila_vinda(terminal.fila, r.consumidos));
     fila_consome(terminal.fila, r.consumidos);
 }

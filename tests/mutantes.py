@@ -139,12 +139,17 @@ def julga(m, pasta, construcao, tarefas):
         codigo, _ = roda(["ctest", "--test-dir", construcao, "-L", "unit", "-j", str(tarefas)], pasta, 600)
         if codigo != 0:
             return "morto"
-        codigo, _ = roda(["ctest", "--test-dir", construcao, "-LE", "unit", "-j", str(tarefas)], pasta, 1200)
-        if codigo == 0:
-            return "sobrevive"
-        # a failure on the pseudo-terminal counts once it fails again, alone
-        codigo, _ = roda(["ctest", "--test-dir", construcao, "--rerun-failed"], pasta, 1200)
-        return "morto" if codigo != 0 else "sobrevive"
+        # The rest, up to the first failure; a failure on the pseudo-terminal
+        # counts once it fails again, alone. If it does not, the whole rest.
+        for parar in (True, False):
+            comando = ["ctest", "--test-dir", construcao, "-LE", "unit", "-j", str(tarefas)]
+            codigo, _ = roda(comando + (["--stop-on-failure"] if parar else []), pasta, 1200)
+            if codigo == 0:
+                return "sobrevive"
+            codigo, _ = roda(["ctest", "--test-dir", construcao, "--rerun-failed", "-j", str(tarefas)], pasta, 1200)
+            if codigo != 0:
+                return "morto"
+        return "sobrevive"
     finally:
         open(caminho, "w").write(original)
         roda(["cmake", "--build", construcao, "-j4"], pasta, 900)
@@ -157,16 +162,30 @@ def main():
     p.add_argument("--arquivos", nargs="*")
     p.add_argument("--saida", default="mutantes.json")
     p.add_argument("--so-contar", action="store_true")
+    p.add_argument("--depois-de", help="an earlier pass's results: only what it let survive, and every "
+                                       "mutant of a file changed since, is judged again; the rest keeps its verdict")
     a = p.parse_args()
     arquivos = a.arquivos or sorted("src/" + f for f in os.listdir(os.path.join(RAIZ, "src"))
                                     if f.endswith((".cpp", ".h")) and "src/" + f not in FORA)
     todos = [m for f in arquivos for m in mutantes_de(f)]
+    ja_julgados = []
+    if a.depois_de:
+        antes = {(m["arquivo"], m["linha"], m["de"], m["para"], m["mudada"]): m for m in json.load(open(a.depois_de))}
+        novos = []
+        for m in todos:
+            velho = antes.get((m["arquivo"], m["linha"], m["de"], m["para"], m["mudada"]))
+            if velho and velho["veredito"] != "sobrevive":
+                ja_julgados.append(velho)
+            else:
+                novos.append(m)
+        print(f"{len(ja_julgados)} mutants keep their verdict", flush=True)
+        todos = novos
     print(f"{len(todos)} mutants in {len(arquivos)} files", flush=True)
     if a.so_contar:
         return
     base = os.path.join(tempfile.gettempdir(), "bissextos-mutantes")
     os.makedirs(base, exist_ok=True)
-    resultado, trava, fila = [], threading.Lock(), list(reversed(todos))
+    resultado, trava, fila = list(ja_julgados), threading.Lock(), list(reversed(todos))
     inicio = time.time()
 
     def trabalha(k):
@@ -181,7 +200,7 @@ def main():
             m["veredito"] = julga(m, pasta, construcao, a.tarefas)
             with trava:
                 resultado.append(m)
-                feitos = len(resultado)
+                feitos = len(resultado) - len(ja_julgados)
                 if m["veredito"] == "sobrevive":
                     print(f"  survives: {m['arquivo']}:{m['linha']}: {m['de']} -> {m['para']}: "
                           f"{m['mudada'].strip()}", flush=True)

@@ -224,6 +224,34 @@ TEST(teclas, o_que_o_terminfo_chama_cada_tecla)
 #endif
 }
 
+// With no entry to read, the header says why: TERM unset or empty, or an
+// entry terminfo does not have; teclas goes on, and ends as ever.
+TEST(teclas, terminfo_sem_entrada)
+{
+#if BISSEXTOS_TERMINFO_LIDO
+    const struct { const char* ambiente; const char* diz; } casos[] = {
+        {"TERM", "terminfo: nao lido (TERM nao definido)"},  // a name alone: glibc's putenv takes it out
+        {"TERM=", "terminfo: nao lido (TERM nao definido)"},
+        {"TERM=bissextos-nao-existe", "terminfo: nao lido (sem entrada para TERM=bissextos-nao-existe)"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ambiente);
+        opcoes_terminal o;
+        o.ambiente.push_back(c.ambiente);
+        terminal_teste t = inicia_terminal(TECLAS, o);
+        ASSERT_TRUE(espera_texto(t, convite));
+        EXPECT_NE(t.saida.find(std::string(c.diz) + "\r\n"), std::string::npos) << escapado(t.saida);
+        ASSERT_TRUE(digita(t, "\x1b[15~\x03"));
+        ASSERT_TRUE(espera_fim(t));
+        EXPECT_NE(t.saida.find(linha("0 63", "F5", "ESC [ 15 ~")), std::string::npos);
+        EXPECT_EQ(codigo_de_saida(t), 0);
+        encerra(t);
+    }
+#else
+    GTEST_SKIP() << "teclas was built without the terminfo library";
+#endif
+}
+
 // A key whose bytes came apart shows how: F5 whose last byte came 60 ms
 // after the rest; Up sent at once shows nothing of the kind.
 TEST(teclas, os_bytes_que_vieram_separados)

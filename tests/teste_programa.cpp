@@ -460,13 +460,26 @@ TEST(teclas_no_campo, escape_escape_e_5_de_uma_vez)
     }
 }
 
-// SIGHUP ignored: Escape typed, the program stopped before its wait is
-// over, the terminal hanging up while it is stopped. Going on, its wait is
-// over and the terminal gone: it ends with the read error, and no bell
-// for a key it never read.
-TEST(terminal, desligado_parado_na_espera_de_um_esc)
+// SIGHUP ignored, the terminal hangs up in the middle of a date: while
+// getch waits for a key, for the rest of an Escape, for the rest of a
+// sequence, or while the program is stopped in an Escape's wait. It ends
+// with the read error, and rings no bell for a key it never read.
+struct caso_desligado {
+    const char* nome;
+    std::string antes;  // typed before the hang-up
+    bool parado;        // stopped over the hang-up
+};
+void PrintTo(const caso_desligado& c, std::ostream* os) { *os << c.nome; }
+
+class desligado_numa_data : public testing::TestWithParam<caso_desligado> {};
+
+TEST_P(desligado_numa_data, termina_sem_tecla_a_mais)
 {
-    opcoes_terminal o;
+    const caso_desligado& c = GetParam();
+    // a terminal that answers nothing: an Escape waits for the answers owed,
+    // up to a second, so the hang-up comes within its wait however slow the
+    // machine
+    opcoes_terminal o = com_termo("xterm-256color");
     o.ignora_hangup = true;
     o.saida_por_pipe = true;
     o.erros_por_pipe = true;
@@ -474,15 +487,27 @@ TEST(terminal, desligado_parado_na_espera_de_um_esc)
     auto& t = p.t;
     ASSERT_TRUE(digita(t, "1\r"));
     ASSERT_TRUE(espera_modo(t, false));
-    ASSERT_TRUE(digita(t, "\x1b"));
-    kill(t.pid, SIGSTOP);
-    bombeia(t, 100);
+    ASSERT_TRUE(digita(t, "3" + c.antes));
+    if (c.parado) kill(t.pid, SIGSTOP);
+    bombeia(t, c.parado ? 100 : 10);
     desliga(t);
-    kill(t.pid, SIGCONT);
+    if (c.parado) kill(t.pid, SIGCONT);
     ASSERT_TRUE(espera_fim_sem_ler(t, 5000));
     EXPECT_EQ(codigo_de_saida(t), 1);
     const std::string saida = le_saida_pipe(t);
+    EXPECT_NE(saida.find(texto_data(1) + "3"), std::string::npos) << escapado(saida);
     EXPECT_EQ(saida.find('\a'), std::string::npos) << escapado(saida);
+    char erros[512] = {};
+    const ssize_t n = t.erros >= 0 ? read(t.erros, erros, sizeof erros - 1) : 0;
+    EXPECT_NE(std::string(erros, n > 0 ? std::size_t(n) : 0).find("o teclado do terminal nao pode ser lido"),
+              std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(terminal, desligado_numa_data,
+                         testing::Values(caso_desligado{"esperando_uma_tecla", "", false},
+                                         caso_desligado{"esperando_o_resto_de_um_esc", "\x1b", false},
+                                         caso_desligado{"esperando_o_resto_de_uma_sequencia", "\x1b[", false},
+                                         caso_desligado{"parado_na_espera_de_um_esc", "\x1b", true}),
+                         [](const testing::TestParamInfo<caso_desligado>& i) { return std::string(i.param.nome); });
 
 } // namespace

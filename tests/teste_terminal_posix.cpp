@@ -303,8 +303,39 @@ TEST(terminal_posix, retencoes_aninhadas)
     const tcflag_t linha = modo_do_terminal(t).c_lflag;
     EXPECT_EQ(linha & (ICANON | ECHO | ISIG), tcflag_t(ICANON | ECHO | ISIG)) << "not given back by the last hold";
     ASSERT_TRUE(digita(t, "\r"));
+    // one let go too many: the getch after it still takes the key mode
+    ASSERT_TRUE(espera_modo(t, false));
+    ASSERT_TRUE(digita(t, "k"));
+    ASSERT_TRUE(espera_texto(t, "tecla 107\r\nfim\r\n"));
+    EXPECT_EQ(t.saida.find("k"), std::string::npos) << "echoed: read in the line mode";
+    ASSERT_TRUE(digita(t, "\r"));
     ASSERT_TRUE(espera_fim(t));
     encerra(t);
+}
+
+// A terminal whose mode cannot be read, or cannot be changed: the key
+// mode cannot be taken, getch gives -1, and the date field ends with the
+// message instead of waiting for keys it cannot read as keys.
+TEST(terminal_posix, modo_que_nao_se_le_nem_se_muda)
+{
+#ifdef MODO_RECUSADO
+    for (const char* como : {"le", "muda"}) {
+        SCOPED_TRACE(como);
+        opcoes_terminal o;
+        o.ambiente.push_back(std::string("LD_PRELOAD=") + MODO_RECUSADO);
+        o.ambiente.push_back(std::string("BISSEXTOS_MODO_RECUSADO=") + como);
+        o.erros_por_pipe = true;
+        programa_rodando p(o);
+        auto& t = p.t;
+        ASSERT_NO_FATAL_FAILURE(ate_a_primeira_data(t, "1"));
+        ASSERT_TRUE(espera_fim(t));
+        EXPECT_EQ(codigo_de_saida(t), 1);
+        EXPECT_NE(t.saida_erros.find("o teclado do terminal nao pode ser lido"), std::string::npos) << t.saida_erros;
+        EXPECT_EQ(t.saida.find('\a'), std::string::npos) << "a bell for a key never read";
+    }
+#else
+    GTEST_SKIP() << "no preloaded library here";
+#endif
 }
 
 #ifdef REGISTRA_ESCRITAS

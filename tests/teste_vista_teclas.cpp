@@ -71,7 +71,7 @@ TEST(vista_teclas, bytes_sem_ambiguidade)
 
 TEST(vista_teclas, registro)
 {
-    registro_visto r;
+    registro_visto r{true, 1, 0, 0, 0, 0};
     r.tecla_virtual = 0x26;
     r.codigo_varredura = 0x48;
     r.estado = 0x0110;
