@@ -20,6 +20,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -109,11 +110,29 @@ def mutantes_de(arquivo):
 
 
 def roda(comando, pasta, tempo):
+    """Runs `comando` in a session of its own: past `tempo`, it and every
+    process it started are ended, by their group."""
+    p = subprocess.Popen(comando, cwd=pasta, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
     try:
-        r = subprocess.run(comando, cwd=pasta, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=tempo)
-        return r.returncode, r.stdout.decode("utf-8", "replace")
+        saida, _ = p.communicate(timeout=tempo)
+        return p.returncode, saida.decode("utf-8", "replace")
     except subprocess.TimeoutExpired:
+        os.killpg(p.pid, signal.SIGKILL)
+        p.communicate()
         return -1, "timeout"
+
+
+def encerra_restos(pasta):
+    """A mutant's program left running (a loop that never ends, its test
+    gone): ended by its process id, found by where its program lives."""
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            if os.readlink(f"/proc/{pid}/exe").startswith(pasta + "/"):
+                os.kill(int(pid), signal.SIGKILL)
+        except OSError:
+            pass
 
 
 def prepara(pasta, construcao):
@@ -136,7 +155,8 @@ def julga(m, pasta, construcao, tarefas):
         codigo, _ = roda(["cmake", "--build", construcao, "-j4"], pasta, 900)
         if codigo != 0:
             return "nao_compila"
-        codigo, _ = roda(["ctest", "--test-dir", construcao, "-L", "unit", "-j", str(tarefas)], pasta, 600)
+        codigo, _ = roda(["ctest", "--test-dir", construcao, "-L", "unit", "-j", str(tarefas), "--timeout", "60"],
+                         pasta, 600)
         if codigo != 0:
             return "morto"
         # The rest, up to the first failure; a failure on the pseudo-terminal
@@ -151,6 +171,7 @@ def julga(m, pasta, construcao, tarefas):
                 return "morto"
         return "sobrevive"
     finally:
+        encerra_restos(pasta)
         open(caminho, "w").write(original)
         roda(["cmake", "--build", construcao, "-j4"], pasta, 900)
 
@@ -162,6 +183,7 @@ def main():
     p.add_argument("--arquivos", nargs="*")
     p.add_argument("--saida", default="mutantes.json")
     p.add_argument("--so-contar", action="store_true")
+    p.add_argument("--continua", help="results of a pass that was stopped: what it judged keeps its verdict")
     p.add_argument("--depois-de", help="an earlier pass's results: only what it let survive, and every "
                                        "mutant of a file changed since, is judged again; the rest keeps its verdict")
     a = p.parse_args()
@@ -180,6 +202,13 @@ def main():
                 novos.append(m)
         print(f"{len(ja_julgados)} mutants keep their verdict", flush=True)
         todos = novos
+    if a.continua:
+        # Only a mutant still there keeps its verdict: one of a line that
+        # has changed or moved since is judged again.
+        chave = lambda m: (m["arquivo"], m["linha"], m["de"], m["para"], m["mudada"])
+        feitos = {chave(m): m for m in json.load(open(a.continua))}
+        ja_julgados += [feitos[chave(m)] for m in todos if chave(m) in feitos]
+        todos = [m for m in todos if chave(m) not in feitos]
     print(f"{len(todos)} mutants in {len(arquivos)} files", flush=True)
     if a.so_contar:
         return
