@@ -15,7 +15,7 @@ int getch()
 {
     int c;
     if (plataforma::codigo_pronto(c)) return c;
-    if (!plataforma::abre() || !plataforma::legivel()) return -1;
+    if (!plataforma::abre()) return -1;
     const bool so_esta_chamada = retencoes == 0;
     if (so_esta_chamada && !plataforma::entra_modo_tecla()) return -1;
     c = plataforma::proxima_tecla();

@@ -15,8 +15,6 @@ bool abre();
 // A code that is already here (the second code of a two-code key, a key
 // read with others): true, with the code in `c`.
 bool codigo_pronto(int& c);
-// Whether keys can still be read: the console is open and no read failed.
-bool legivel();
 // Takes the key mode (false when it cannot); puts back the mode it found.
 bool entra_modo_tecla();
 void sai_modo_tecla();

@@ -66,7 +66,7 @@ bool toma_modo_tecla()
 
 void toma_se_em_primeiro_plano()
 {
-    if (terminal.em_modo_tecla || !terminal.quer_modo_tecla) return;
+    if (terminal.em_modo_tecla) return;
     sinais_bloqueados bloqueio;
     retoma_terminal();
 }
@@ -104,12 +104,8 @@ bool comeca_modo_tecla()
     instala_tratadores();
     sinais_bloqueados bloqueio;
     if (!deriva_modo_tecla()) return false;
+    if (em_primeiro_plano() && !toma_modo_tecla()) return false;
     terminal.quer_modo_tecla = 1;
-    if (!em_primeiro_plano()) return true;
-    if (!toma_modo_tecla()) {
-        terminal.quer_modo_tecla = 0;
-        return false;
-    }
     return true;
 }
 
@@ -122,15 +118,18 @@ void termina_modo_tecla()
     devolve_terminal();
 }
 
+bool tem_terminal() { return terminal.fd != sem_terminal; }
+
 // The end, whichever way it comes (main returns, std::exit): the terminal
-// put back and closed. Registered when the terminal is opened.
+// put back and closed. Registered once the terminal is open; a getch after
+// it (another exit handler's) finds none.
 void fecha_terminal()
 {
     termina_modo_tecla();
-    if (terminal.fd >= 0 && em_primeiro_plano()) termina_pedido_cortado();
+    if (em_primeiro_plano()) termina_pedido_cortado();
     fecha_pedidos();
-    if (terminal.fd >= 0) close(terminal.fd);
-    terminal.fd = -1;
+    close(terminal.fd);
+    terminal.fd = sem_terminal;
 }
 
 // The terminal is opened at the first call that needs it, never at load
@@ -138,14 +137,17 @@ void fecha_terminal()
 // terminal, its signals and its environment untouched.
 bool abre_terminal_uma_vez()
 {
-    if (terminal.aberto) return terminal.fd >= 0;
-    terminal.aberto = true;
-    terminal.fd = abre_dev_tty(O_RDWR);
-    if (terminal.fd >= 0) abre_pedidos(abre_dev_tty(O_WRONLY | O_NONBLOCK));
-    modos_do_termo(terminal.modos, std::getenv("TERM"), pedidos_abertos());
-    terminal.modos.mapa_do_console = le_mapa_console(terminal.fd);
-    if (terminal.fd >= 0) std::atexit(fecha_terminal);
-    return terminal.fd >= 0;
+    if (!terminal.aberto) {
+        terminal.aberto = true;
+        terminal.fd = abre_dev_tty(O_RDWR);
+        if (tem_terminal()) {
+            abre_pedidos(abre_dev_tty(O_WRONLY | O_NONBLOCK));
+            std::atexit(fecha_terminal);
+        }
+        modos_do_termo(terminal.modos, std::getenv("TERM"), pedidos_abertos());
+        terminal.modos.mapa_do_console = le_mapa_console(terminal.fd);
+    }
+    return tem_terminal();
 }
 
 } // namespace
@@ -156,13 +158,11 @@ bool abre() { return abre_terminal_uma_vez(); }
 
 bool codigo_pronto(int& c)
 {
-    if (terminal.segundo < 0) return false;
-    c = terminal.segundo;
-    terminal.segundo = -1;
+    if (!terminal.segundo) return false;
+    c = *terminal.segundo;
+    terminal.segundo.reset();
     return true;
 }
-
-bool legivel() { return terminal.fd >= 0 && !terminal.fechado; }
 
 // The inspector also asks the terminal its name, with the modes' queries.
 void inspeciona()

@@ -402,8 +402,6 @@ bool abre() { return abre_console_uma_vez(); }
 
 bool codigo_pronto(int& c) { return interno::codigo_pronto(c); }
 
-bool legivel() { return console.entrada != INVALID_HANDLE_VALUE && !console.fechado; }
-
 void inspeciona() { console.inspecao = true; }
 origem_da_tecla origem() { return console.ultima; }
 

@@ -1,8 +1,10 @@
 #include <bissextos/data.h>
 
 #include <algorithm>
+#include <compare>
 #include <iomanip>
 #include <iostream>
+#include <tuple>
 
 int ano_bissexto(int ano)
 {
@@ -30,7 +32,7 @@ void le_data(tipodata& dt, int (*proxima_tecla)())
     // them is, so i never rests on 2 or 5. They are stored though nothing
     // reads them back: the buffer holds what the screen shows, the field's
     // ten characters as the date is written, dd/mm/yyyy.
-    char data[11];
+    char data[10];
     int i = 0;
     while (i < 10) {
         int tecla = proxima_tecla();
@@ -60,22 +62,21 @@ void le_data(tipodata& dt, int (*proxima_tecla)())
 
 int dias_no_ano(tipodata dt)
 {
-    int dias_mes[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (ano_bissexto(dt.ano) == 1) dias_mes[2] = 29;
+    int dias_mes[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};  // January first
+    if (ano_bissexto(dt.ano) == 1) dias_mes[1] = 29;
     // The months before the date's own; a month past December adds the
     // whole year and no more.
-    int ultimo = std::min(dt.mes - 1, 12);
+    const int antes = std::min(dt.mes - 1, 12);
     int total = 0;
-    for (int m = 0; m <= ultimo; ++m) total += dias_mes[m];
+    for (int m = 0; m < antes; ++m) total += dias_mes[m];
     return total + dt.dia;
 }
 
 int compara_data(tipodata dt1, tipodata dt2)
 {
-    if (dt1.ano != dt2.ano) return dt1.ano < dt2.ano ? -1 : 1;
-    if (dt1.mes != dt2.mes) return dt1.mes < dt2.mes ? -1 : 1;
-    if (dt1.dia != dt2.dia) return dt1.dia < dt2.dia ? -1 : 1;
-    return 0;
+    // The year first, then the month, then the day.
+    const auto ordem = std::tie(dt1.ano, dt1.mes, dt1.dia) <=> std::tie(dt2.ano, dt2.mes, dt2.dia);
+    return ordem < 0 ? -1 : ordem > 0 ? 1 : 0;
 }
 
 int imprime_data(tipodata dt)

@@ -10,7 +10,7 @@ namespace bissextos::interno {
 // /dev/tty opened in `modo` (O_RDWR, or O_WRONLY | O_NONBLOCK), close-on-
 // exec, above the standard descriptors, so that a closed standard stream
 // stays closed instead of becoming the terminal, and below FD_SETSIZE for
-// select. -1 when it cannot be.
+// select. -1 (sem_terminal) when it cannot be.
 int abre_dev_tty(int modo);
 
 // Waits up to `ms` for `fd` to have bytes: 1 when it has, 0 when the time

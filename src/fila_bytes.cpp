@@ -1,5 +1,6 @@
 #include "fila_bytes.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -19,7 +20,7 @@ void tira(fila_bytes& f, std::size_t pos, std::size_t k)
     int ficam = 0;
     for (int i = 0; i < f.n_chegadas; ++i) {
         chegada c = f.chegadas[i];
-        if (c.ate > de) c.ate = c.ate - de > k ? c.ate - k : de;
+        c.ate -= std::min(std::max(c.ate, de) - de, (unsigned long long)k);  // by the bytes it had in the gap
         if (c.ate <= antes) continue;
         f.chegadas[ficam++] = c;
         antes = c.ate;
@@ -27,16 +28,21 @@ void tira(fila_bytes& f, std::size_t pos, std::size_t k)
     f.n_chegadas = ficam;
 }
 
+// The first arrival that brought a byte at or past `de` (they are in
+// order), or the end of the arrivals.
+const chegada* primeira_depois_de(const fila_bytes& f, unsigned long long de)
+{
+    return std::partition_point(f.chegadas, f.chegadas + f.n_chegadas, [de](const chegada& c) { return c.ate <= de; });
+}
+
 } // namespace
 
 unsigned char* fila_prepara_leitura(fila_bytes& f)
 {
-    if (f.ini > 0) {
-        std::memmove(f.buf, f.buf + f.ini, f.fim - f.ini);
-        f.fim -= f.ini;
-        f.base += f.ini;
-        f.ini = 0;
-    }
+    std::memmove(f.buf, f.buf + f.ini, f.fim - f.ini);
+    f.fim -= f.ini;
+    f.base += f.ini;
+    f.ini = 0;
     return f.buf + f.fim;
 }
 
@@ -58,45 +64,44 @@ void fila_consome(fila_bytes& f, std::size_t k)
     int fora = 0;
     while (fora < f.n_chegadas && f.chegadas[fora].ate <= f.base + f.ini) ++fora;
     if (fora == 0) return;
-    std::memmove(f.chegadas, f.chegadas + fora, std::size_t(f.n_chegadas - fora) * sizeof f.chegadas[0]);
+    std::memmove(f.chegadas, f.chegadas + fora, std::size_t(f.n_chegadas - fora) * sizeof(chegada));
     f.n_chegadas -= fora;
 }
 
 long long fila_chegada_da_frente(const fila_bytes& f)
 {
     // (Bytes wait exactly when an arrival is kept: the arrivals go with the
-    // bytes they brought.)
+    // bytes they brought.) With none, the wait inside a sequence whose bytes
+    // so far were all decoded counts from the last of them.
     return f.n_chegadas > 0 ? f.chegadas[0].ms : f.ultima_chegada_ms;
 }
 
 std::size_t fila_juntos(const fila_bytes& f, std::size_t desde, int ms)
 {
     const unsigned long long de = f.base + f.ini + desde;
-    int i = 0;
-    while (i < f.n_chegadas && f.chegadas[i].ate <= de) ++i;
-    if (i == f.n_chegadas) return 0;
-    const long long primeiro = f.chegadas[i].ms;
+    const chegada* fim = f.chegadas + f.n_chegadas;
+    const chegada* c = primeira_depois_de(f, de);
     unsigned long long ate = de;
-    for (; i < f.n_chegadas && f.chegadas[i].ms <= primeiro + ms; ++i) ate = f.chegadas[i].ate;
+    for (const chegada* p = c; p != fim && p->ms <= c->ms + ms; ++p) ate = p->ate;
     return std::size_t(ate - de);
 }
 
 int fila_esperado_ms(const fila_bytes& f, long long agora_ms)
 {
-    const long long ms = agora_ms - fila_chegada_da_frente(f);
-    return ms < 0 ? 0 : ms > INT_MAX ? INT_MAX : int(ms);
+    return int(std::clamp<long long>(agora_ms - fila_chegada_da_frente(f), 0, INT_MAX));
 }
 
 vinda_dos_bytes fila_vinda(const fila_bytes& f, std::size_t k)
 {
     vinda_dos_bytes v;
+    if (k == 0) return v;
     const unsigned long long de = f.base + f.ini, ate = de + k;
-    long long primeira = 0;
-    for (int i = 0; i < f.n_chegadas && k > 0; ++i) {
-        if (f.chegadas[i].ate <= de) continue;
-        if (v.leituras++ == 0) primeira = f.chegadas[i].ms;
-        v.intervalo_ms = f.chegadas[i].ms - primeira;
-        if (f.chegadas[i].ate >= ate) break;
+    const chegada* fim = f.chegadas + f.n_chegadas;
+    const chegada* c = primeira_depois_de(f, de);
+    for (const chegada* p = c; p != fim; ++p) {
+        ++v.leituras;
+        v.intervalo_ms = p->ms - c->ms;
+        if (p->ate >= ate) break;
     }
     return v;
 }

@@ -15,14 +15,9 @@ void (*aviso_dos_modos)() = nullptr;
 
 namespace {
 
-// Reads all the bytes that are waiting onto the queue; a terminal that
-// hung up is closed for good.
-bool le_mais()
-{
-    if (le_para_a_fila(terminal.fd, terminal.fila)) return true;
-    terminal.fechado = true;
-    return false;
-}
+// Reads all the bytes that are waiting onto the queue; false when the
+// terminal hung up or the read failed.
+bool le_mais() { return le_para_a_fila(terminal.fd, terminal.fila); }
 
 // An answer of the terminal (its bytes at `bytes`): what it tells is kept
 // if it is an answer to us and, while the key mode is on, the mode it makes
@@ -79,10 +74,7 @@ int le_tecla()
             if (esperado < r.espera_ms) {
                 toma_se_em_primeiro_plano();
                 const int k = espera_bytes(terminal.fd, r.espera_ms - esperado);
-                if (k < 0 && errno != EINTR) {
-                    terminal.fechado = true;
-                    return -1;
-                }
+                if (k < 0 && errno != EINTR) return -1;
                 if (k > 0 && !le_mais()) return -1;
                 continue;
             }

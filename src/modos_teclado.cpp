@@ -1,5 +1,7 @@
 #include "modos_teclado.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace bissextos::interno {
@@ -284,7 +286,7 @@ modos_em_vigor modos_do_decodificador(const estado_modos& e, long long agora_ms,
     // An ESC as the last byte waits until the answers are in or their time
     // is up, counted from the ESC's arrival.
     if (resta > 0) {
-        const long long ate_o_fim = (esperado_ms < 0 ? 0LL : esperado_ms) + resta;
+        const long long ate_o_fim = std::min<long long>((long long)esperado_ms + resta, INT_MAX);
         if (ate_o_fim > m.espera_do_escape_ms) m.espera_do_escape_ms = int(ate_o_fim);
     }
     return m;

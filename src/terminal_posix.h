@@ -11,9 +11,13 @@
 #include "teclas.h"
 
 #include <csignal>
+#include <optional>
 #include <termios.h>
 
 namespace bissextos::interno {
+
+// No terminal: none was opened (abre_dev_tty's failure), or it was closed.
+inline constexpr int sem_terminal = -1;
 
 // All the terminal state of the process. Plain data, so that the signal
 // handlers can use it at any moment, even while the program is ending.
@@ -23,16 +27,15 @@ namespace bissextos::interno {
 // with all signals blocked, so no handler ever sees the flags say one thing
 // and the terminal another.
 struct estado_terminal {
-    int fd = -1;                                 // /dev/tty, never 0, 1 or 2; or -1
+    int fd = sem_terminal;                       // /dev/tty, never 0, 1 or 2
     termios salvo{};                             // the mode to put back
     termios tecla{};                             // the key mode
     volatile sig_atomic_t quer_modo_tecla = 0;   // a hold or a getch is on
     volatile sig_atomic_t em_modo_tecla = 0;     // the terminal is in our key mode
     unsigned char apagar = 0;                    // the erase character of the saved mode
     fila_bytes fila;                             // bytes read and not yet decoded, with their arrivals
-    int segundo = -1;                            // second code of a two-code key
+    std::optional<int> segundo;                  // second code of a two-code key, still to give
     pendencia pendente = pendencia::nenhuma;     // what the bytes so far leave open
-    bool fechado = false;                        // read gave end of file or failed
     bool aberto = false;                         // the opening was tried (once: see abre_terminal_uma_vez)
 
     // The keyboard modes, what is known of them and what is set: changed,

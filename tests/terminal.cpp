@@ -116,12 +116,13 @@ bool cano(int fds[2])
 // Puts the child's standard streams where the options say.
 void redireciona(const opcoes_terminal& opcoes, int entrada, int saida, int erros)
 {
-    if (opcoes.iflag_a_mais || opcoes.vmin >= 0 || opcoes.vtime >= 0) {
+    if (opcoes.iflag_a_mais || opcoes.vmin >= 0 || opcoes.vtime >= 0 || opcoes.sem_apagar) {
         termios m{};
         tcgetattr(STDIN_FILENO, &m);  // the terminal, before any stream is moved off it
         m.c_iflag |= opcoes.iflag_a_mais;
         if (opcoes.vmin >= 0) m.c_cc[VMIN] = cc_t(opcoes.vmin);
         if (opcoes.vtime >= 0) m.c_cc[VTIME] = cc_t(opcoes.vtime);
+        if (opcoes.sem_apagar) m.c_cc[VERASE] = _POSIX_VDISABLE;
         tcsetattr(STDIN_FILENO, TCSANOW, &m);
     }
     if (opcoes.entrada_por_pipe) dup2(entrada, STDIN_FILENO);
@@ -136,6 +137,7 @@ void redireciona(const opcoes_terminal& opcoes, int entrada, int saida, int erro
     if (opcoes.erros_por_pipe) dup2(erros, STDERR_FILENO);
     if (opcoes.sem_entrada_padrao) close(STDIN_FILENO);
     if (opcoes.sem_saida_padrao) close(STDOUT_FILENO);
+    if (opcoes.sem_erros_padrao) close(STDERR_FILENO);
     if (opcoes.ignora_hangup) signal(SIGHUP, SIG_IGN);
     if (opcoes.ignora_sigpipe) signal(SIGPIPE, SIG_IGN);
     if (opcoes.ignora_sigtstp) signal(SIGTSTP, SIG_IGN);
@@ -226,7 +228,8 @@ terminal_teste inicia_terminal(const std::string& programa, const opcoes_termina
     return t;
 }
 
-terminal_teste inicia_sem_terminal(const std::string& programa, const std::string& texto)
+terminal_teste inicia_sem_terminal(const std::string& programa, const std::string& texto,
+                                   const std::vector<std::string>& argumentos)
 {
     terminal_teste t;
     int entrada[2], saida[2], erros[2];
@@ -237,7 +240,9 @@ terminal_teste inicia_sem_terminal(const std::string& programa, const std::strin
         dup2(entrada[0], STDIN_FILENO);
         dup2(saida[1], STDOUT_FILENO);
         dup2(erros[1], STDERR_FILENO);
-        executa(programa, opcoes_terminal{});
+        opcoes_terminal o;
+        o.argumentos = argumentos;
+        executa(programa, o);
     }
     close(entrada[0]);
     close(saida[1]);

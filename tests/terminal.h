@@ -42,10 +42,12 @@ struct opcoes_terminal {
     std::string saida_em;            // standard output to this file
     bool sem_entrada_padrao = false; // standard input closed, as <&- does
     bool sem_saida_padrao = false;   // standard output closed, as >&- does
+    bool sem_erros_padrao = false;   // standard error closed, as 2>&- does
     // The terminal's mode as an earlier program left it: input flags set,
-    // and VMIN/VTIME (-1: as they are).
+    // VMIN/VTIME (-1: as they are), no erase character (stty erase undef).
     tcflag_t iflag_a_mais = 0;
     int vmin = -1, vtime = -1;
+    bool sem_apagar = false;
     std::vector<std::string> ambiente;  // extra NAME=value entries
     std::vector<std::string> argumentos;  // after the program's name
 };
@@ -55,7 +57,8 @@ struct opcoes_terminal {
 terminal_teste inicia_terminal(const std::string& programa, const opcoes_terminal& opcoes = {});
 
 // Starts `programa` with no controlling terminal: all three streams are pipes.
-terminal_teste inicia_sem_terminal(const std::string& programa, const std::string& entrada);
+terminal_teste inicia_sem_terminal(const std::string& programa, const std::string& entrada,
+                                   const std::vector<std::string>& argumentos = {});
 
 // Reads what is waiting, for up to `ms`.
 void bombeia(terminal_teste& t, int ms);

@@ -34,6 +34,17 @@ TEST(biblioteca, nada_acontece_ao_carregar)
     }
 }
 
+// With no terminal at all, getch gives -1 and the program's signals are
+// left as they were: there is nothing to put back.
+TEST(biblioteca, sem_terminal_nada_se_instala)
+{
+    terminal_teste t = inicia_sem_terminal(SO_LIGADO, "", {"chama"});
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_EQ(t.saida, "terminais abertos: 0, tratadores: 0\ntecla -1, ano_bissexto(2024) 1, tratadores: 0\n");
+    EXPECT_EQ(codigo_de_saida(t), 0);
+    encerra(t);
+}
+
 struct caso_tratador {
     const char* nome;
     int sinal;

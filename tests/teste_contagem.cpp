@@ -21,6 +21,8 @@ TEST(contagem, bases_sinais_limites_e_o_que_sobra)
         {"0xa", true, 10, ""},        {"0xA", true, 10, ""},         {"0XFF", true, 255, ""},
         {"0xfF", true, 255, ""},      {"0xBcDe", true, 48350, ""},
         {"017777777777", true, 2147483647, ""},
+        // what comes just below the letters is no digit
+        {"1:", true, 1, ":"},         {"0x1@", true, 1, "@"},        {"07;", true, 7, ";"},
         // nothing to read, or too big
         {"", false, 0, ""},   {"abc", false, 0, ""},  {"-", false, 0, ""},   {"+", false, 0, ""},
         {"- 1", false, 0, ""}, {"--1", false, 0, ""}, {"+-1", false, 0, ""}, {"x1", false, 0, ""},
@@ -36,6 +38,8 @@ TEST(contagem, bases_sinais_limites_e_o_que_sobra)
         EXPECT_EQ(entrada.fail(), !c.lida);
         if (!c.lida) continue;
         EXPECT_EQ(n, c.n);
+        // at the end of the text only when it was all read
+        EXPECT_EQ(entrada.eof(), *c.sobra == 0);
         entrada.clear();
         std::string sobra((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
         EXPECT_EQ(sobra, c.sobra);

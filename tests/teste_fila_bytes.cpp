@@ -5,6 +5,7 @@
 #include "mostra_enums.h"
 #include "pedidos_e_respostas.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -122,6 +123,39 @@ TEST(fila_bytes, fila_cheia_e_chegadas)
     EXPECT_EQ(fila_chegada_da_frente(f), 30) << "the answer's arrival went with it";
     fila_consome(f, teclas.size() - 100);
     EXPECT_EQ(fila_chegada_da_frente(f), 30) << "with none left, the last arrival";
+    EXPECT_EQ(fila_vinda(f, 0).leituras, 0);
+}
+
+// How long the front byte has waited: from its own read; with every byte
+// decoded (a sequence that goes on), from the last read, however many
+// reads the last decoding took; never less than nothing, nor past an int.
+TEST(fila_bytes, espera_contada_da_chegada)
+{
+    const struct { std::size_t consumidos; long long frente; } casos[] = {{0, 10}, {2, 30}, {3, 30}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.consumidos);
+        fila_bytes f;
+        ASSERT_NO_FATAL_FAILURE(chega(f, "ab", 10));
+        ASSERT_NO_FATAL_FAILURE(chega(f, "c", 30));
+        fila_consome(f, c.consumidos);
+        EXPECT_EQ(fila_chegada_da_frente(f), c.frente);
+        EXPECT_EQ(fila_esperado_ms(f, 40), 40 - c.frente);
+        EXPECT_EQ(fila_esperado_ms(f, c.frente), 0);
+        EXPECT_EQ(fila_esperado_ms(f, 5), 0) << "a clock that went back";
+        EXPECT_EQ(fila_esperado_ms(f, c.frente + 3000000000LL), INT_MAX);
+    }
+    // keys, then an answer in the last read, taken out once the first key
+    // was decoded: the key left keeps its own
+    fila_bytes f;
+    estado_modos e = consultado();
+    ASSERT_NO_FATAL_FAILURE(chega(f, "xa", 10));
+    ASSERT_NO_FATAL_FAILURE(chega(f, atributos_xterm, 30));
+    fila_consome(f, 1);
+    std::size_t pos = 0;
+    pendencia pendente = pendencia::nenhuma;
+    EXPECT_TRUE(tira_respostas(f, pos, pendente, 127, e, 40));
+    EXPECT_EQ(que_resta(f), "a");
+    EXPECT_EQ(fila_chegada_da_frente(f), 10);
 }
 
 // What the arrivals must always be: at most their table's size, each

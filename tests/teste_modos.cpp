@@ -128,7 +128,7 @@ TEST(modos, getch_fora_de_retencao)
     ASSERT_TRUE(espera_modo(t, false));
     ASSERT_TRUE(digita(t, "q"));
     ASSERT_TRUE(espera_fim(t));
-    EXPECT_EQ(depois_de(t, "b\r\npronto\r\n"), "113\r\n");
+    EXPECT_EQ(depois_de(t, "b\r\npronto\r\n"), "113\r\ndepois do fim -1\r\n");
     EXPECT_EQ(t.saida.find(consultas), t.saida.rfind(consultas));
     encerra(t);
 }
@@ -172,7 +172,7 @@ TEST(modos, teclas_entre_as_respostas_do_fim_ficam_para_depois)
     }
     EXPECT_EQ(sem_pedidos(depois_de(t, "97\r\n")),
               "\r\npronto\r\n98\r\n\r\npronto\r\n99\r\n\r\npronto\r\n0\r\npronto\r\n72\r\n\r\npronto\r\n"
-              "100\r\n\r\npronto\r\n113\r\n");
+              "100\r\n\r\npronto\r\n113\r\ndepois do fim -1\r\n");
     encerra(t);
 }
 

@@ -121,6 +121,9 @@ TEST(teclas, o_cabecalho_diz_os_modos_em_vigor)
           "1036 (Alt manda ESC): o terminal nao disse; deixado como esta"}},
         {"xterm-256color", "", {"modos do teclado: o terminal nao respondeu a nenhuma consulta; nada mudou"}},
         {"dumb", "", {"TERM: dumb", "modos do teclado: nada e perguntado a este terminal"}},
+        // a pseudo-terminal, not the console: its keymap cannot be read
+        {"linux", "", {"TERM: linux", "console do Linux pelo TERM: o mapa de teclado nao pode ser lido aqui; "
+                                      "F13 a F20 lidas como Shift+F1 a Shift+F8"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.termo + (" " + escapado(c.resposta)));
@@ -386,6 +389,7 @@ TEST(getch, fora_de_retencao_devolve_o_modo_apos_cada_chamada)
     ASSERT_TRUE(espera_modo(t, true));
     EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));
     ASSERT_NO_FATAL_FAILURE(outro_getch_avulso(t, "q", "113"));
+    EXPECT_TRUE(espera_texto(t, "113\r\ndepois do fim -1\r\n"));
     ASSERT_TRUE(espera_fim(t));
     EXPECT_EQ(codigo_de_saida(t), 0);
     EXPECT_TRUE(modos_iguais(antes, modo_do_terminal(t)));

@@ -198,15 +198,17 @@ TEST(terminal_posix, pedidos_escritos_um_byte_por_vez)
 // A terminal left by an earlier program in a mode of its own: the key
 // mode reads every byte as it comes all the same (Ctrl+J stays 10 under
 // INLCR, Enter still comes under IGNCR, ç keeps its eighth bit under
-// ISTRIP), a read that would end after VTIME with nothing is no hang-up,
-// and the mode found is the mode put back.
+// ISTRIP), a read that would end after VTIME with nothing is no hang-up
+// (the key mode has VMIN 1 and no timer), with no erase character no key
+// is taken for one, and the mode found is the mode put back.
 TEST(terminal_posix, modo_deixado_por_outro_programa)
 {
-    const struct { const char* nome; tcflag_t iflag; int vmin, vtime; std::string bytes, codigos; } casos[] = {
-        {"INLCR", INLCR, -1, -1, "\n", "10\r\n"},
-        {"IGNCR", IGNCR, -1, -1, "\r", "13\r\n"},
-        {"ISTRIP", ISTRIP, -1, -1, "\xc3\xa7", "231\r\n"},
-        {"VMIN 0, VTIME 5", 0, 0, 5, "a", "97\r\n"},
+    const struct { const char* nome; tcflag_t iflag; int vmin, vtime; bool sem_apagar; std::string bytes, codigos; } casos[] = {
+        {"INLCR", INLCR, -1, -1, false, "\n", "10\r\n"},
+        {"IGNCR", IGNCR, -1, -1, false, "\r", "13\r\n"},
+        {"ISTRIP", ISTRIP, -1, -1, false, "\xc3\xa7", "231\r\n"},
+        {"VMIN 0, VTIME 5", 0, 0, 5, false, "a", "97\r\n"},
+        {"VERASE disabled", 0, -1, -1, true, "\x01\x7f", "1\r\n127\r\n"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -215,8 +217,12 @@ TEST(terminal_posix, modo_deixado_por_outro_programa)
         o.iflag_a_mais = c.iflag;
         o.vmin = c.vmin;
         o.vtime = c.vtime;
+        o.sem_apagar = c.sem_apagar;
         terminal_teste t = inicia_terminal(TECLAS, o);
         ASSERT_TRUE(espera_modo(t, false));
+        const termios tecla = modo_do_terminal(t);
+        EXPECT_EQ(tecla.c_cc[VMIN], 1);
+        EXPECT_EQ(tecla.c_cc[VTIME], 0);
         dorme(c.vtime > 0 ? 800 : 0);  // past VTIME with nothing typed
         ASSERT_TRUE(digita(t, c.bytes + "\x03"));
         ASSERT_TRUE(espera_fim(t));
@@ -246,6 +252,29 @@ TEST(terminal_posix, entrada_e_saida_fechadas)
     EXPECT_NE(t.saida_erros.find("bissextos: erro de escrita: " + std::string(std::strerror(EBADF))),
               std::string::npos) << t.saida_erros;
     EXPECT_EQ(t.saida, "") << "the dialogue went to the terminal";
+}
+
+// Standard error closed (and standard input too): the terminal opens on a
+// standard descriptor's number, and is moved above them, so that what the
+// program writes to its standard error goes nowhere, as the user asked,
+// not onto the screen. A count that cannot be read says so on it.
+TEST(terminal_posix, erros_fechados_nao_vao_a_tela)
+{
+    for (bool sem_entrada : {false, true}) {
+        SCOPED_TRACE(sem_entrada ? "no standard input either" : "standard input open");
+        opcoes_terminal o;
+        o.sem_erros_padrao = true;
+        o.sem_entrada_padrao = sem_entrada;
+        programa_rodando p(o);
+        auto& t = p.t;
+        ASSERT_TRUE(espera_texto(t, prompt_contagem));
+        if (!sem_entrada) {
+            ASSERT_TRUE(digita(t, "x\r"));
+        }
+        ASSERT_TRUE(espera_fim(t));
+        EXPECT_EQ(codigo_de_saida(t), 1);
+        EXPECT_EQ(t.saida.find("nao pode ser lido"), std::string::npos) << t.saida;
+    }
 }
 
 // Descriptors up to the select limit already open: the terminal would
@@ -332,6 +361,14 @@ TEST(terminal_posix, modo_que_nao_se_le_nem_se_muda)
         EXPECT_EQ(codigo_de_saida(t), 1);
         EXPECT_NE(t.saida_erros.find("o teclado do terminal nao pode ser lido"), std::string::npos) << t.saida_erros;
         EXPECT_EQ(t.saida.find('\a'), std::string::npos) << "a bell for a key never read";
+        // and a getch outside a hold, which takes the mode for itself, says
+        // -1 at once: no key, not a key 0 that would ask for a second code
+        terminal_teste a = inicia_terminal(GETCH_AVULSO, o);
+        ASSERT_TRUE(digita(a, "go\r"));
+        ASSERT_TRUE(espera_texto(a, "pronto\r\n-1\r\n"));
+        ASSERT_TRUE(espera_fim(a));
+        EXPECT_EQ(codigo_de_saida(a), 0);
+        encerra(a);
     }
 #else
     GTEST_SKIP() << "no preloaded library here";
