@@ -25,7 +25,10 @@ int abre_dev_tty(int modo)
     return fd;
 }
 
-int espera_bytes(int fd, int ms)
+namespace {
+
+// select on `fd` alone for up to `ms`: 1, 0, or -1 with errno.
+int seleciona(int fd, int ms)
 {
     fd_set leitura;
     FD_ZERO(&leitura);
@@ -34,10 +37,19 @@ int espera_bytes(int fd, int ms)
     return select(fd + 1, &leitura, nullptr, nullptr, &limite);
 }
 
+} // namespace
+
+fim_da_espera espera_bytes(int fd, int ms)
+{
+    const int k = seleciona(fd, ms);
+    if (k > 0) return fim_da_espera::bytes;
+    return k == 0 || errno == EINTR ? fim_da_espera::nada : fim_da_espera::falha;
+}
+
 bool bytes_esperam(int fd)
 {
     int k;
-    while ((k = espera_bytes(fd, 0)) < 0 && errno == EINTR) {}
+    while ((k = seleciona(fd, 0)) < 0 && errno == EINTR) {}
     return k > 0;
 }
 

@@ -13,11 +13,15 @@ namespace bissextos::interno {
 // select. -1 (sem_terminal) when it cannot be.
 int abre_dev_tty(int modo);
 
-// Waits up to `ms` for `fd` to have bytes: 1 when it has, 0 when the time
-// is up, -1 on failure (errno says; EINTR to be tried again). select, not
-// poll: on some systems poll does not take terminal devices at all (macOS
-// answers POLLNVAL at once).
-int espera_bytes(int fd, int ms);
+// How a wait for bytes ended: they came; nothing came (the time is up, or
+// a signal came first: the caller looks again at how things stand); or
+// the wait failed.
+enum class fim_da_espera { bytes, nada, falha };
+
+// Waits up to `ms` for `fd` to have bytes. select, not poll: on some
+// systems poll does not take terminal devices at all (macOS answers
+// POLLNVAL at once).
+fim_da_espera espera_bytes(int fd, int ms);
 
 // A zero-time check: whether `fd` has bytes waiting right now.
 bool bytes_esperam(int fd);

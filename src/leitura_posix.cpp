@@ -7,7 +7,6 @@
 #include "sinais_posix.h"
 #include "terminal_posix.h"
 
-#include <cerrno>
 
 namespace bissextos::interno {
 
@@ -18,6 +17,18 @@ namespace {
 // Reads all the bytes that are waiting onto the queue; false when the
 // terminal hung up or the read failed.
 bool le_mais() { return le_para_a_fila(terminal.fd, terminal.fila); }
+
+// Waits up to `ms` for bytes, and reads them if they came; false when the
+// wait or the read failed (the terminal is gone).
+bool espera_e_le(int ms)
+{
+    switch (espera_bytes(terminal.fd, ms)) {
+    case fim_da_espera::bytes: return le_mais();
+    case fim_da_espera::nada: return true;
+    case fim_da_espera::falha: break;
+    }
+    return false;
+}
 
 // An answer of the terminal (its bytes at `bytes`): what it tells is kept
 // if it is an answer to us and, while the key mode is on, the mode it makes
@@ -73,9 +84,7 @@ int le_tecla()
         if (r.tipo == tipo_leitura::falta && r.espera_ms >= 0) {
             if (esperado < r.espera_ms) {
                 toma_se_em_primeiro_plano();
-                const int k = espera_bytes(terminal.fd, r.espera_ms - esperado);
-                if (k < 0 && errno != EINTR) return -1;
-                if (k > 0 && !le_mais()) return -1;
+                if (!espera_e_le(r.espera_ms - esperado)) return -1;
                 continue;
             }
             // Its time is up. But the process may have been off the CPU, or
@@ -123,10 +132,7 @@ void espera_respostas()
             if (!bytes_esperam(terminal.fd) || !le_mais()) return;
             continue;
         }
-        const int k = espera_bytes(terminal.fd, resta);
-        if (k < 0 && errno == EINTR) continue;
-        if (k < 0) return;
-        if (k > 0 && !le_mais()) return;
+        if (!espera_e_le(resta)) return;
     }
 }
 
@@ -147,9 +153,7 @@ void espera_os_modos()
             toma_a_decisao(r);
             continue;
         }
-        const int k = espera_bytes(terminal.fd, resta);
-        if (k < 0 && errno != EINTR) return;
-        if (k > 0 && !le_mais()) return;
+        if (!espera_e_le(resta)) return;
     }
 }
 

@@ -51,11 +51,11 @@ mapa_console monta_mapa_console(const entrada_mapa* entradas, std::size_t quanta
 
 const cadeia_console* procura_no_mapa(const mapa_console& m, const unsigned char* bytes, std::size_t n)
 {
-    for (std::size_t i = 0; i < m.quantas; ++i) {
-        const cadeia_console& c = m.cadeias[i];
-        if (c.tamanho == n && std::equal(bytes, bytes + n, c.bytes)) return &c;
-    }
-    return nullptr;
+    const cadeia_console* fim = m.cadeias + m.quantas;
+    const cadeia_console* c = std::find_if(m.cadeias, fim, [&](const cadeia_console& c) {
+        return std::equal(bytes, bytes + n, c.bytes, c.bytes + c.tamanho);
+    });
+    return c == fim ? nullptr : c;
 }
 
 } // namespace bissextos::interno

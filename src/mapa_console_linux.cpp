@@ -47,6 +47,8 @@ constexpr tabela_de_modificador modificadores[] = {
     {0, 0}, {1 << KG_SHIFT, SHIFT}, {1 << KG_CTRL, CTRL}, {1 << KG_ALT, ALT},
 };
 
+static_assert(tipo_funcao == KT_FN && tipo_cursor == KT_CUR);
+
 bool le_entrada(int fd, const tecla_fisica& t, const tabela_de_modificador& m, entrada_mapa& e)
 {
     kbentry k{};

@@ -46,7 +46,7 @@ struct modo_teclado {
     long numero;              // dec: the mode's number; nivel: the resource's; pilha_kitty: none (0)
     long valor;               // what is set: the flags pushed, the level; dec: nothing (0)
     fato_decodificador fato;  // what the decoder counts on once the mode's mark says it is in force
-    int cede_a;               // the mode whose answer makes this one unneeded (`modo`), or -1
+    int cede_a;               // the mode whose answer makes this one unneeded (`modo`); its own: none
     const char* nome;         // how the key inspector names it
 };
 
@@ -57,9 +57,10 @@ struct modo_teclado {
 enum modo : unsigned char { meta_manda_escape, outras_teclas, protocolo_do_kitty, modos_conhecidos };
 
 inline constexpr modo_teclado modos_do_teclado[modos_conhecidos] = {
-    {especie_modo::dec, 1036, 0, fato_decodificador::nenhum, -1, "1036 (Alt manda ESC)"},
+    {especie_modo::dec, 1036, 0, fato_decodificador::nenhum, meta_manda_escape, "1036 (Alt manda ESC)"},
     {especie_modo::nivel, 4, 2, fato_decodificador::outras_teclas_2, protocolo_do_kitty, "modifyOtherKeys"},
-    {especie_modo::pilha_kitty, 0, 1, fato_decodificador::protocolo_kitty, -1, "protocolo de teclado do kitty"},
+    {especie_modo::pilha_kitty, 0, 1, fato_decodificador::protocolo_kitty, protocolo_do_kitty,
+     "protocolo de teclado do kitty"},
 };
 
 // How the answer of each kind reads: its private mark, its intermediate
@@ -79,9 +80,9 @@ constexpr resposta_de_especie resposta_da_especie(especie_modo e)
     switch (e) {
     case especie_modo::dec: return {'?', '$', 'y', true, 1};
     case especie_modo::pilha_kitty: return {'?', 0, 'u', false, 0};
-    case especie_modo::nivel: return {'>', 0, 'm', true, 1};
+    case especie_modo::nivel: break;
     }
-    return {0, 0, 0, false, 0};
+    return {'>', 0, 'm', true, 1};
 }
 
 // A DECRQM state: set (1, or 3 for good), reset (2, or 4 for good), or
@@ -102,19 +103,10 @@ enum class pedido_do_modo : unsigned char {
     devolve,   // put it back as it was found
 };
 
-// The most bytes one of a mode's requests (or its answer) can take.
-constexpr std::size_t maximo_bytes_do_modo(const modo_teclado& m)
-{
-    return 48 + (m.especie == especie_modo::nivel ? maximo_digitos_nivel : 0);
-}
-
-// The most any one of them takes.
-constexpr std::size_t maior_pedido_de_modo()
-{
-    std::size_t n = 0;
-    for (const modo_teclado& m : modos_do_teclado) n = maximo_bytes_do_modo(m) > n ? maximo_bytes_do_modo(m) : n;
-    return n;
-}
+// The most bytes one of a mode's requests (or its answer) takes: CSI, a
+// mark, two numbers and a final byte fit in 48, and a level's way back
+// has the digits the terminal told.
+inline constexpr std::size_t maior_pedido_de_modo = 48 + maximo_digitos_nivel;
 
 namespace bytes_dos_modos {
 
@@ -136,56 +128,67 @@ constexpr std::size_t poe_numero(char* b, std::size_t k, long n)
     return k;
 }
 
-// CSI, a private mark, a number (none if negative), then `resto`.
-constexpr std::size_t csi(char* b, char marca, long numero, const char* resto)
+// CSI, a private mark, then `resto`; or with a number between them.
+constexpr std::size_t csi(char* b, char marca, const char* resto)
 {
     std::size_t k = poe(b, 0, "\x1b[");
     b[k++] = marca;
-    if (numero >= 0) k = poe_numero(b, k, numero);
     return poe(b, k, resto);
+}
+constexpr std::size_t csi(char* b, char marca, long numero, const char* resto)
+{
+    std::size_t k = csi(b, marca, "");
+    return poe(b, poe_numero(b, k, numero), resto);
+}
+
+constexpr std::size_t pedido_dec(const modo_teclado& m, pedido_do_modo o, char* b)
+{
+    switch (o) {
+    case pedido_do_modo::consulta: return csi(b, '?', m.numero, "$p");
+    case pedido_do_modo::muda: return csi(b, '?', m.numero, "h");
+    case pedido_do_modo::devolve: break;
+    }
+    return csi(b, '?', m.numero, "l");
+}
+
+constexpr std::size_t pedido_pilha_kitty(const modo_teclado& m, pedido_do_modo o, char* b)
+{
+    switch (o) {
+    case pedido_do_modo::consulta: return csi(b, '?', "u");
+    case pedido_do_modo::muda: return csi(b, '>', m.valor, "u");
+    case pedido_do_modo::devolve: break;
+    }
+    return csi(b, '<', "u");
+}
+
+constexpr std::size_t pedido_nivel(const modo_teclado& m, pedido_do_modo o, char* b, const char* digitos,
+                                   std::size_t n)
+{
+    switch (o) {
+    case pedido_do_modo::consulta: return csi(b, '?', m.numero, "m");
+    case pedido_do_modo::muda: return poe(b, poe_numero(b, csi(b, '>', m.numero, ";"), m.valor), "m");
+    case pedido_do_modo::devolve: break;
+    }
+    if (n == 0) return csi(b, '>', m.numero, "m");
+    std::size_t k = csi(b, '>', m.numero, ";");
+    for (std::size_t i = 0; i < n; ++i) b[k++] = digitos[i];
+    return poe(b, k, "m");
 }
 
 } // namespace bytes_dos_modos
 
 // The bytes of request `o` of mode `m` into `b` (room for
-// maximo_bytes_do_modo(m)); for a level's way back, the digits it told
+// maior_pedido_de_modo); for a level's way back, the digits it told
 // (`n` of them; none: it told none). Returns how many.
-constexpr std::size_t bytes_do_pedido(const modo_teclado& m, pedido_do_modo o, char* b, const char* digitos = nullptr,
-                                      std::size_t n = 0)
+constexpr std::size_t bytes_do_pedido(const modo_teclado& m, pedido_do_modo o, char* b, const char* digitos,
+                                      std::size_t n)
 {
-    using namespace bytes_dos_modos;
     switch (m.especie) {
-    case especie_modo::dec:
-        switch (o) {
-        case pedido_do_modo::consulta: return csi(b, '?', m.numero, "$p");
-        case pedido_do_modo::muda: return csi(b, '?', m.numero, "h");
-        case pedido_do_modo::devolve: return csi(b, '?', m.numero, "l");
-        }
-        break;
-    case especie_modo::pilha_kitty:
-        switch (o) {
-        case pedido_do_modo::consulta: return csi(b, '?', -1, "u");
-        case pedido_do_modo::muda: return csi(b, '>', m.valor, "u");
-        case pedido_do_modo::devolve: return csi(b, '<', -1, "u");
-        }
-        break;
-    case especie_modo::nivel:
-        switch (o) {
-        case pedido_do_modo::consulta: return csi(b, '?', m.numero, "m");
-        case pedido_do_modo::muda: {
-            std::size_t k = csi(b, '>', m.numero, ";");
-            return poe(b, poe_numero(b, k, m.valor), "m");
-        }
-        case pedido_do_modo::devolve: {
-            if (n == 0) return csi(b, '>', m.numero, "m");
-            std::size_t k = csi(b, '>', m.numero, ";");
-            for (std::size_t i = 0; i < n; ++i) b[k++] = digitos[i];
-            return poe(b, k, "m");
-        }
-        }
-        break;
+    case especie_modo::dec: return bytes_dos_modos::pedido_dec(m, o, b);
+    case especie_modo::pilha_kitty: return bytes_dos_modos::pedido_pilha_kitty(m, o, b);
+    case especie_modo::nivel: break;
     }
-    return 0;
+    return bytes_dos_modos::pedido_nivel(m, o, b, digitos, n);
 }
 
 // The answer a terminal gives to mode `m`'s query, telling `valor` (as its

@@ -37,7 +37,7 @@ void acrescenta(pedido_terminal& p, const char* texto) { acrescenta(p, texto, st
 // (`dito`, where the terminal told them).
 void acrescenta(pedido_terminal& p, int i, pedido_do_modo o, const estado_de_modo* dito = nullptr)
 {
-    char b[maior_pedido_de_modo()];
+    char b[maior_pedido_de_modo];
     const bool com_digitos = dito && dito->informado;
     acrescenta(p, b, bytes_do_pedido(linha(i), o, b, com_digitos ? dito->digitos : nullptr,
                                      com_digitos ? dito->n_digitos : 0));
@@ -76,14 +76,14 @@ bool na_janela_das_respostas(const estado_modos& e) { return e.consultado && e.a
 bool quer(const estado_modos& e, int i)
 {
     const modo_teclado& m = linha(i);
-    if (m.cede_a >= 0 && e.modos[m.cede_a].informado) return false;
+    if (m.cede_a != i && e.modos[m.cede_a].informado) return false;
     const estado_de_modo& s = e.modos[i];
     switch (m.especie) {
     case especie_modo::dec: return s.informado && s.valor == dec_desligado;
     case especie_modo::pilha_kitty: return s.informado;
-    case especie_modo::nivel: return true;
+    case especie_modo::nivel: break;
     }
-    return false;
+    return true;  // a level
 }
 
 // Once the queries' closing answer is in: every mode wanted set, each with
@@ -213,13 +213,12 @@ pedido_terminal modos_na_resposta(estado_modos& e, const resposta_lida& r, bool 
         return p;
     case resposta_terminal::versao:  // ESC P > | name, then ESC \ or BEL
         if (na_janela_das_respostas(e))
-            guarda_dito(e.versao, r, 4, r.n >= 2 && r.bytes[r.n - 1] == '\\' ? 2 : 1);
+            guarda_dito(e.versao, r, 4, r.bytes[r.n - 1] == '\\' ? 2 : 1);
         return p;
     case resposta_terminal::atributos_secundarios:  // ESC [ > numbers c
         if (na_janela_das_respostas(e)) guarda_dito(e.atributos_secundarios, r, 3, 1);
         return p;
-    case resposta_terminal::modo: {
-        if (r.modo < 0 || r.modo >= modos_conhecidos) return p;
+    case resposta_terminal::modo: {  // (by the decoder's rows, r.modo is a row of modos_do_teclado)
         estado_de_modo& s = e.modos[r.modo];
         if (na_janela_das_respostas(e)) guarda(s, linha(r.modo), r);
         else if (responde_marca(s.marcas)) s.confirmado = r.valor == linha(r.modo).valor;

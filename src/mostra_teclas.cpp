@@ -39,7 +39,7 @@ std::string preenchido(std::string s, std::size_t largura)
     std::size_t caracteres = 0;
     for (unsigned char c : s)
         if ((c & 0xc0) != 0x80) ++caracteres;
-    if (caracteres < largura) s.append(largura - caracteres, ' ');
+    s.append(largura - std::min(caracteres, largura), ' ');
     return s + "  ";
 }
 
@@ -53,10 +53,10 @@ std::vector<std::string> modos_mostrados;
 void mostra_tecla(const origem_da_tecla& o)
 {
     for (const passado_por_cima& p : o.antes) {
+        // (the bytes kept hold more than mostra_bytes shows of them)
         const auto* b = reinterpret_cast<const unsigned char*>(p.bytes.data());
         std::cout << "        (passado por cima, " << (p.resposta ? "resposta do terminal" : "nao e tecla") << ": "
-                  << mostra_bytes(b, p.bytes.size()) << (p.tamanho > p.bytes.size() ? " ..." : "")
-                  << (p.tamanho > 64 ? " (" + std::to_string(p.tamanho) + " bytes)" : "") << ")\n";
+                  << mostra_bytes(b, p.tamanho) << ")\n";
     }
     std::string codigos = std::to_string(o.codigos[0]);
     if (o.quantos == 2) codigos += " " + std::to_string(o.codigos[1]);
@@ -132,14 +132,11 @@ int inspeciona()
             return EXIT_FAILURE;
         }
         o = origem_da_ultima_tecla();
+        o.quantos = 1;
+        o.codigos[0] = tecla;
         if (tecla == 0) {
-            const int segundo = getch();
             o.quantos = 2;
-            o.codigos[0] = 0;
-            o.codigos[1] = segundo;
-        } else {
-            o.quantos = 1;
-            o.codigos[0] = tecla;
+            o.codigos[1] = getch();
         }
         mostra_tecla(o);
         confere_escrita(nome);

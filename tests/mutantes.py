@@ -28,6 +28,7 @@ import threading
 import time
 
 RAIZ = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+OPCOES_CMAKE = []
 FORA = {"src/console_windows.cpp", "src/marcas_windows.cpp", "src/saida_windows.cpp",
         "src/mapa_console_linux.cpp", "src/le_terminfo_ausente.cpp"}
 
@@ -139,7 +140,7 @@ def prepara(pasta, construcao):
     if os.path.exists(pasta):
         shutil.rmtree(pasta)
     shutil.copytree(RAIZ, pasta, ignore=shutil.ignore_patterns("build*", ".git", "Testing"))
-    roda(["cmake", "-S", ".", "-B", construcao, "-DCMAKE_BUILD_TYPE=Debug"], pasta, 600)
+    roda(["cmake", "-S", ".", "-B", construcao, "-DCMAKE_BUILD_TYPE=Debug"] + OPCOES_CMAKE, pasta, 600)
     codigo, saida = roda(["cmake", "--build", construcao, "-j4"], pasta, 1800)
     if codigo != 0:
         sys.exit("the tree does not build:\n" + saida[-3000:])
@@ -183,10 +184,18 @@ def main():
     p.add_argument("--arquivos", nargs="*")
     p.add_argument("--saida", default="mutantes.json")
     p.add_argument("--so-contar", action="store_true")
+    p.add_argument("--sanitizadores", action="store_true",
+                   help="build as CI's sanitizer leg does (AddressSanitizer and UBSan) and run with its options: "
+                        "a mutant whose fault is undefined behaviour (an index past an array) then fails")
     p.add_argument("--continua", help="results of a pass that was stopped: what it judged keeps its verdict")
     p.add_argument("--depois-de", help="an earlier pass's results: only what it let survive, and every "
-                                       "mutant of a file changed since, is judged again; the rest keeps its verdict")
+                                       "mutant of a line changed or moved since, is judged again; the rest keeps "
+                                       "its verdict")
     a = p.parse_args()
+    if a.sanitizadores:
+        OPCOES_CMAKE.append("-DBISSEXTOS_SANITIZE=ON")
+        os.environ["ASAN_OPTIONS"] = "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:detect_leaks=1"
+        os.environ["UBSAN_OPTIONS"] = "halt_on_error=1:print_stacktrace=1"
     arquivos = a.arquivos or sorted("src/" + f for f in os.listdir(os.path.join(RAIZ, "src"))
                                     if f.endswith((".cpp", ".h")) and "src/" + f not in FORA)
     todos = [m for f in arquivos for m in mutantes_de(f)]

@@ -19,7 +19,7 @@ using bissextos::interno::pedido_do_modo;
 // Request `o` of mode `m` (for a level's way back, the digits it told).
 inline std::string de(modo m, pedido_do_modo o, const std::string& digitos = "")
 {
-    char b[bissextos::interno::maior_pedido_de_modo()];
+    char b[bissextos::interno::maior_pedido_de_modo];
     return std::string(b, bissextos::interno::bytes_do_pedido(bissextos::interno::modos_do_teclado[m], o, b,
                                                                digitos.data(), digitos.size()));
 }
@@ -27,7 +27,7 @@ inline std::string de(modo m, pedido_do_modo o, const std::string& digitos = "")
 // A terminal's answer to mode `m`'s query, telling `valor`.
 inline std::string resposta(modo m, const std::string& valor)
 {
-    char b[bissextos::interno::maior_pedido_de_modo()];
+    char b[bissextos::interno::maior_pedido_de_modo];
     return std::string(b, bissextos::interno::bytes_da_resposta(bissextos::interno::modos_do_teclado[m],
                                                                  valor.data(), valor.size(), b));
 }

@@ -18,8 +18,9 @@ namespace {
 
 using namespace linhas_de_teclas;
 
-constexpr unsigned short funcao(unsigned v) { return static_cast<unsigned short>(tipo_funcao << 8 | v); }
-constexpr unsigned short cursor(unsigned v) { return static_cast<unsigned short>(tipo_cursor << 8 | v); }
+// Keysyms as the kernel writes them (linux/keyboard.h): type << 8 | value.
+constexpr unsigned short funcao(unsigned v) { return static_cast<unsigned short>(1 << 8 | v); }  // KT_FN
+constexpr unsigned short cursor(unsigned v) { return static_cast<unsigned short>(6 << 8 | v); }  // KT_CUR
 constexpr unsigned short muda_console(unsigned v) { return static_cast<unsigned short>(5 << 8 | v); }  // KT_CONS
 constexpr unsigned short teclado(unsigned v) { return static_cast<unsigned short>(3 << 8 | v); }  // KT_PAD
 
@@ -141,6 +142,8 @@ TEST(mapa_console, teclas_de_cursor_pelas_suas_letras)
     const std::vector<entrada_mapa> cursores = {entrada(F1, 0, cursor(0)), entrada(F2, 0, cursor(1)),
                                                 entrada(F3, 0, cursor(2)), entrada(F4, 0, cursor(3))};
     confere(cursores, {{E + "[B", F1, 0}, {E + "[D", F2, 0}, {E + "[C", F3, 0}, {E + "[A", F4, 0}});
+    // a cursor value the kernel has no letter for sends nothing
+    confere({entrada(F5, 0, cursor(4)), entrada(F6, 0, cursor(255))}, {});
 }
 
 // The keymap the console read reaches the decoder through the keyboard

@@ -90,6 +90,15 @@ TEST(teclas, cada_tecla_com_o_nome_e_os_bytes)
         {"ab\x1b[A", linha("97", "a", "a") + linha("98", "b", "b") + linha("0 72", "Up", "ESC [ A")},
         {"\x1b[?64;1;2c" "z", "        (passado por cima, resposta do terminal: ESC [ ? 64 ; 1 ; 2 c)\r\n" +
                                   linha("122", "z", "z")},
+        // a long one shows its first 64 bytes and says how long it was, once
+        {"\x1b[" + std::string(61, '1') + "J" "z",
+         "        (passado por cima, nao e tecla: ESC [ " + std::string(61, '1') + " J)\r\n" + linha("122", "z", "z")},
+        {"\x1b[" + std::string(62, '1') + "J" "z",
+         "        (passado por cima, nao e tecla: ESC [ " + std::string(62, '1') + " ... (65 bytes))\r\n" +
+             linha("122", "z", "z")},
+        {"\x1b[" + std::string(298, '1') + "J" "z",
+         "        (passado por cima, nao e tecla: ESC [ " + std::string(62, '1') + " ... (301 bytes))\r\n" +
+             linha("122", "z", "z")},
     };
     std::string esperado;
     for (const auto& c : casos) {
