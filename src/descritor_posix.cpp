@@ -1,6 +1,7 @@
 #include "descritor_posix.h"
 
 #include "pedidos_posix.h"
+#include "tempo_posix.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -33,8 +34,8 @@ int seleciona(int fd, int ms)
     fd_set leitura;
     FD_ZERO(&leitura);
     FD_SET(fd, &leitura);
-    timeval limite{ms / 1000, (ms % 1000) * 1000};
-    return select(fd + 1, &leitura, nullptr, nullptr, &limite);
+    const timespec limite = limite_de(ms);
+    return pselect(fd + 1, &leitura, nullptr, nullptr, &limite, nullptr);
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 
 namespace bissextos::interno {
 
+// No terminal: none was opened (abre_dev_tty's failure), or it was closed.
+inline constexpr int sem_terminal = -1;
+
 // /dev/tty opened in `modo` (O_RDWR, or O_WRONLY | O_NONBLOCK), close-on-
 // exec, above the standard descriptors, so that a closed standard stream
 // stays closed instead of becoming the terminal, and below FD_SETSIZE for
@@ -18,7 +21,7 @@ int abre_dev_tty(int modo);
 // the wait failed.
 enum class fim_da_espera { bytes, nada, falha };
 
-// Waits up to `ms` for `fd` to have bytes. select, not poll: on some
+// Waits up to `ms` for `fd` to have bytes. (p)select, not poll: on some
 // systems poll does not take terminal devices at all (macOS answers
 // POLLNVAL at once).
 fim_da_espera espera_bytes(int fd, int ms);

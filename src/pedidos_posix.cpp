@@ -4,12 +4,12 @@
 // signals blocked.
 #include "pedidos_posix.h"
 
+#include "descritor_posix.h"
 #include "sinais_posix.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <ctime>
 #include <sys/select.h>
 #include <unistd.h>
 
@@ -31,13 +31,13 @@ namespace {
 // what the main flow reads when pselect returns.
 struct escrita_do_fluxo {
     char bytes[tamanho_maximo_pedido] = {};
-    volatile sig_atomic_t tamanho = 0;
-    volatile sig_atomic_t escritos = 0;
+    volatile sig_atomic_t tamanho{};
+    volatile sig_atomic_t escritos{};
 };
 static_assert(tamanho_maximo_pedido <= 32767, "a request's length fits a sig_atomic_t everywhere");
 
 struct estado_pedidos {
-    int fd = -1;                   // /dev/tty, opened to write without blocking; or -1
+    int fd = sem_terminal;         // /dev/tty, opened to write without blocking
     escrita_do_fluxo do_fluxo;     // the main flow's request being written
     // A request the terminal took only in part: its parser may be left
     // inside one of our sequences. Set and cleared by the main flow and the
@@ -48,13 +48,6 @@ struct estado_pedidos {
 estado_pedidos pedidos;
 
 } // namespace
-
-long long agora_ms()
-{
-    timespec agora;
-    clock_gettime(CLOCK_MONOTONIC, &agora);
-    return agora.tv_sec * 1000LL + agora.tv_nsec / 1000000;
-}
 
 namespace {
 
@@ -83,7 +76,17 @@ void termina_fragmento(bool no_tratador)
     if (!pedidos.fragmento) return;
     volatile sig_atomic_t feito = 0;
     escreve("\x18", 1, feito, no_tratador);
-    if (feito == 1) pedidos.fragmento = 0;
+    pedidos.fragmento = feito == 0;
+}
+
+// Waits until the terminal has room for more: up to `limite` (none: no
+// bound), letting in the signals `mascara` lets in (none: as they are).
+void espera_vez(const timespec* limite, const sigset_t* mascara)
+{
+    fd_set escrita_pronta;
+    FD_ZERO(&escrita_pronta);
+    FD_SET(pedidos.fd, &escrita_pronta);
+    pselect(pedidos.fd + 1, nullptr, &escrita_pronta, nullptr, limite, mascara);
 }
 
 void escreve(const char* bytes, std::size_t n, volatile sig_atomic_t& feitos, bool no_tratador)
@@ -103,21 +106,19 @@ void escreve(const char* bytes, std::size_t n, volatile sig_atomic_t& feitos, bo
             feitos = sig_atomic_t(feitos + k);
             continue;
         }
-        if (k < 0 && errno == EINTR) continue;
-        if (k >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return;  // the terminal is gone
-        fd_set escrita_pronta;
-        FD_ZERO(&escrita_pronta);
-        FD_SET(pedidos.fd, &escrita_pronta);
+        // (A write of bytes takes at least one or fails.)
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return;  // the terminal is gone
         if (no_tratador) {
             const long long resta = limite - agora_ms();
             if (resta <= 0) return;
-            timeval t{time_t(resta / 1000), suseconds_t((resta % 1000) * 1000)};
-            select(pedidos.fd + 1, nullptr, &escrita_pronta, nullptr, &t);
+            const timespec t = limite_de(resta);
+            espera_vez(&t, nullptr);
         } else {
+            // Handlers run only here, where pselect lets them in.
             const long antes = tratadores_vindos();
-            if (pselect(pedidos.fd + 1, nullptr, &escrita_pronta, nullptr, nullptr, mascara_livre()) < 0 &&
-                errno == EINTR && tratadores_vindos() != antes)
-                return;  // a handler of ours ran, and wrote what it could of the rest
+            espera_vez(nullptr, mascara_livre());
+            if (tratadores_vindos() != antes) return;  // one of ours ran, and wrote what it could of the rest
         }
     }
 }
@@ -126,11 +127,11 @@ void escreve(const char* bytes, std::size_t n, volatile sig_atomic_t& feitos, bo
 
 std::size_t escreve_no_terminal(const pedido_terminal& pedido)
 {
-    if (pedidos.fd < 0 || (pedido.n == 0 && !pedidos.fragmento)) return 0;
     escrita_do_fluxo& f = pedidos.do_fluxo;
     if (num_tratador()) {
         // The main flow's request, half written when the signal came, goes
-        // on first: a request cut in two would leave the terminal inside it.
+        // on first, even when the handler's own is empty: a request cut in
+        // two would leave the terminal inside it.
         escreve(f.bytes, std::size_t(f.tamanho), f.escritos, true);
         termina_fragmento(true);
         volatile sig_atomic_t feitos = 0;
@@ -151,19 +152,18 @@ std::size_t escreve_no_terminal(const pedido_terminal& pedido)
 
 void termina_pedido_cortado()
 {
-    if (pedidos.fd < 0) return;
     sinais_bloqueados bloqueio;
     termina_fragmento(false);
 }
 
 void abre_pedidos(int fd) { pedidos.fd = fd; }
 
-bool pedidos_abertos() { return pedidos.fd >= 0; }
+bool pedidos_abertos() { return pedidos.fd != sem_terminal; }
 
 void fecha_pedidos()
 {
-    if (pedidos.fd >= 0) close(pedidos.fd);
-    pedidos.fd = -1;
+    close(pedidos.fd);  // (sem_terminal: nothing, EBADF)
+    pedidos.fd = sem_terminal;
 }
 
 } // namespace bissextos::interno

@@ -4,13 +4,12 @@
 #pragma once
 
 #include "modos_teclado.h"
+#include "tempo_posix.h"
 
 namespace bissextos::interno {
 
-// The monotonic clock, in milliseconds.
-long long agora_ms();
-
-// The descriptor for requests (-1: none, and nothing is asked), and its end.
+// The descriptor for requests (sem_terminal: none, and nothing is asked),
+// and its end.
 void abre_pedidos(int fd);
 bool pedidos_abertos();
 void fecha_pedidos();

@@ -5,6 +5,7 @@
 // reads keys from it. Internal to the POSIX console.
 #pragma once
 
+#include "descritor_posix.h"
 #include "fila_bytes.h"
 #include "modos_teclado.h"
 #include "registro_inspecao.h"
@@ -15,9 +16,6 @@
 #include <termios.h>
 
 namespace bissextos::interno {
-
-// No terminal: none was opened (abre_dev_tty's failure), or it was closed.
-inline constexpr int sem_terminal = -1;
 
 // All the terminal state of the process. Plain data, so that the signal
 // handlers can use it at any moment, even while the program is ending.

@@ -81,6 +81,39 @@ TEST_P(pedidos_cortados, o_que_vem_depois_aparece)
 #endif
 }
 
+// A stop while the first queries are only half taken by a terminal that
+// pauses (for less than a handler waits on it): the handler, whose own
+// way back is empty, finishes them before the job stops, so the shell's
+// prompt is shown, not taken for the rest of a sequence.
+TEST(pedidos_cortados_na_parada, consultas_pela_metade_acabam_antes_de_parar)
+{
+#ifdef TERMINAL_QUE_CONGELA
+    const congelamento congela;
+    ASSERT_FALSE(congela.arquivo.empty());
+    congela.apos(5);  // the first request: 5 bytes, then a pause
+    opcoes_terminal o = com_termo("xterm-256color");
+    o.como_tarefa = true;
+    o.argumentos = {"-c"};
+    congela.poe_em(o, TERMINAL_QUE_CONGELA);
+    o.ambiente.push_back("BISSEXTOS_CONGELA_MS=140");
+    terminal_teste t = inicia_terminal(TECLAS, o);
+    ASSERT_TRUE(espera_texto(t, consultas.substr(0, 5)));
+    kill(t.pid, SIGTSTP);
+    ASSERT_TRUE(espera_parada(t));
+    bombeia(t, 100);
+    EXPECT_EQ(texto_mostrado(t.saida + "$ "), "$ ") << escapado(t.saida);
+    em_primeiro_plano(t);
+    ASSERT_TRUE(espera_modo(t, false));
+    ASSERT_TRUE(digita(t, "\x03"));
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_EQ(codigo_de_saida(t), 0);
+    EXPECT_EQ(texto_mostrado(t.saida), "3\r\n");
+    encerra(t);
+#else
+    GTEST_SKIP() << "no preloaded library here";
+#endif
+}
+
 INSTANTIATE_TEST_SUITE_P(bordas, pedidos_cortados, testing::ValuesIn(cortes()),
                          [](const testing::TestParamInfo<caso_corte>& i) {
                              std::string n = i.param.kitty ? "kitty" : "xterm";
