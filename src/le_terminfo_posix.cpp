@@ -18,7 +18,7 @@ terminfo_das_teclas le_terminfo(const char* termo)
     t.entrada = termo;
     // The descriptor is only for the window's size, which setupterm reads
     // and nothing here uses: standard output's does.
-    int erro = 0;
+    int erro{};
     TERMINAL* antes = cur_term;
     const bool lido = setupterm(const_cast<char*>(termo), STDOUT_FILENO, &erro) == 0;
     if (!lido) {
@@ -29,8 +29,8 @@ terminfo_das_teclas le_terminfo(const char* termo)
         const char* s = tigetstr(const_cast<char*>(nome));
         if (s && s != reinterpret_cast<const char*>(-1) && *s) t.teclas.push_back({nome, s});
     };
-    for (int i = 0; strnames[i]; ++i)
-        if (strnames[i][0] == 'k') guarda(strnames[i]);
+    for (const char* const* nome = strnames; *nome; ++nome)
+        if (**nome == 'k') guarda(*nome);
     for (const std::string& nome : nomes_estendidos_de_teclas()) guarda(nome.c_str());
     del_curterm(cur_term);
     set_curterm(antes);

@@ -22,10 +22,7 @@ void registra_decisao(registro_inspecao& ri, const leitura_tecla& r, const unsig
             ri.passados.push_back({lidos, r.consumidos, r.resposta != resposta_terminal::nenhuma});
         return;
     }
-    ri.ultima = {};
-    ri.ultima.quantos = r.quantos;
-    ri.ultima.codigos[0] = r.codigos[0];
-    ri.ultima.codigos[1] = r.codigos[1];
+    ri.ultima = {};  // (its codes are getch's, as the inspector reads them)
     ri.ultima.bytes = lidos;
     ri.ultima.leituras = vinda.leituras;
     ri.ultima.intervalo_ms = vinda.intervalo_ms;

@@ -102,6 +102,10 @@ TEST(registro_tecla, cada_tecla_e_modificador)
         // the keypad: digits with Num Lock on, its navigation keys with it off
         {"kp 1", tecla(0x61, '1', NL), {'1'}},
         {"kp 0", tecla(0x60, '0', NL), {'0'}},
+        {"kp 0 com outro caractere", tecla(0x60, 'x', NL), {'x'}},
+        {"kp 9 com outro caractere", tecla(0x69, 'x', NL), {'x'}},
+        {"alt+a, a primeira letra", tecla('A', 'a', AL), {0, 30}},
+        {"alt com uma tecla que nao e de caractere", tecla(0xe1, 0, AL), {}},
         {"kp end", tecla(0x23), {0, 79}},
         {"alt+z, a ultima letra", tecla('Z', 'z', AL), {0, 44}},
         {"alt+end cinza", tecla(0x23, 0, GR | AL), {0, 159}},
