@@ -122,7 +122,7 @@ void espera_respostas()
     std::size_t pos = 0;
     pendencia pendente = terminal.pendente;
     for (;;) {
-        if (terminal.fila.ini + pos < terminal.fila.fim) {
+        {
             sinais_bloqueados bloqueio;  // what the answers tell changes the modes
             tira_respostas(terminal.fila, pos, pendente, terminal.apagar, terminal.modos, agora_ms());
         }

@@ -424,29 +424,33 @@ TEST(getch, sigterm_depois_de_um_getch_fora_de_retencao)
 // getch outside a hold on a terminal that answers: the answers come after
 // a key, read with it, and the end of the call takes them out; the level
 // they told is kept as told, so the next call, which takes level 2, puts
-// that level back after it.
+// that level back after it. So where the level's answer is the first
+// (a terminal that does not answer DECRQM).
 TEST(getch, nivel_dito_depois_de_uma_tecla_fora_de_retencao)
 {
-    terminal_teste t = inicia_terminal(GETCH_AVULSO, com_termo("xterm-256color"));
-    ASSERT_TRUE(digita(t, "go\r"));
-    ASSERT_TRUE(espera_texto(t, consultas));
-    ASSERT_TRUE(digita(t, "a" + meta("1") + nivel("1") + atributos_xterm));
-    ASSERT_TRUE(espera_texto(t, "97\r\n"));
-    ASSERT_TRUE(espera_modo(t, true));
-    std::size_t marca = t.saida.size();
-    ASSERT_TRUE(digita(t, "\r"));
-    ASSERT_TRUE(espera_texto(t, nivel_2, 10000, marca));
-    ASSERT_TRUE(digita(t, "b" + marca_nivel_2));
-    ASSERT_TRUE(espera_texto(t, "98\r\n", 10000, marca));
-    ASSERT_TRUE(espera_modo(t, true));
-    EXPECT_NE(t.saida.find(embrulhado(nivel("1")), marca), std::string::npos) << escapado(t.saida.substr(marca));
-    ASSERT_TRUE(digita(t, "\r"));
-    ASSERT_TRUE(espera_texto(t, "pronto\r\n", 10000, marca));
-    ASSERT_TRUE(espera_modo(t, false));
-    ASSERT_TRUE(digita(t, "q"));
-    ASSERT_TRUE(espera_fim(t));
-    EXPECT_EQ(codigo_de_saida(t), 0);
-    encerra(t);
+    for (const std::string& respostas : {meta("1") + nivel("1") + atributos_xterm, nivel("1") + atributos_xterm}) {
+        SCOPED_TRACE(escapado(respostas));
+        terminal_teste t = inicia_terminal(GETCH_AVULSO, com_termo("xterm-256color"));
+        ASSERT_TRUE(digita(t, "go\r"));
+        ASSERT_TRUE(espera_texto(t, consultas));
+        ASSERT_TRUE(digita(t, "a" + respostas));
+        ASSERT_TRUE(espera_texto(t, "97\r\n"));
+        ASSERT_TRUE(espera_modo(t, true));
+        std::size_t marca = t.saida.size();
+        ASSERT_TRUE(digita(t, "\r"));
+        ASSERT_TRUE(espera_texto(t, nivel_2, 10000, marca));
+        ASSERT_TRUE(digita(t, "b" + marca_nivel_2));
+        ASSERT_TRUE(espera_texto(t, "98\r\n", 10000, marca));
+        ASSERT_TRUE(espera_modo(t, true));
+        EXPECT_NE(t.saida.find(embrulhado(nivel("1")), marca), std::string::npos) << escapado(t.saida.substr(marca));
+        ASSERT_TRUE(digita(t, "\r"));
+        ASSERT_TRUE(espera_texto(t, "pronto\r\n", 10000, marca));
+        ASSERT_TRUE(espera_modo(t, false));
+        ASSERT_TRUE(digita(t, "q"));
+        ASSERT_TRUE(espera_fim(t));
+        EXPECT_EQ(codigo_de_saida(t), 0);
+        encerra(t);
+    }
 }
 
 } // namespace
