@@ -30,7 +30,7 @@ enum : std::uint16_t {
     VK_NUMPAD0 = 0x60, VK_NUMPAD9 = 0x69,
     VK_MULTIPLY = 0x6a, VK_ADD = 0x6b, VK_SEPARATOR = 0x6c, VK_SUBTRACT = 0x6d, VK_DECIMAL = 0x6e,
     VK_DIVIDE = 0x6f, VK_F1 = 0x70, VK_F12 = 0x7b,
-    VK_NUMLOCK = 0x90, VK_SCROLL = 0x91, VK_LSHIFT = 0xa0, VK_RMENU = 0xa5,
+    VK_NUMLOCK = 0x90, VK_SCROLL = 0x91,
 };
 
 int mods_do_estado(std::uint32_t estado)
@@ -147,7 +147,6 @@ int celula(const registro_tecla& r, int mods)
     }
     if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return celula_da_linha(especial(KP_0 + (vk - VK_NUMPAD0)), mods);
     if (vk >= VK_F1 && vk <= VK_F12) return celula_da_linha(especial(F1 + (vk - VK_F1)), mods);
-    if (vk >= VK_LSHIFT && vk <= VK_RMENU) return NADA;
     if (const int c = ascii_da_tecla(vk); c != 0 && (mods & (ALT | CTRL))) return celula_caractere(c, mods);
     // Any other key: the character it types, if any (Shift is in it already).
     return u != 0 ? celula_caractere(u, 0) : NADA;

@@ -106,6 +106,7 @@ TEST(registro_tecla, cada_tecla_e_modificador)
         {"kp 9 com outro caractere", tecla(0x69, 'x', NL), {'x'}},
         {"alt+a, a primeira letra", tecla('A', 'a', AL), {0, 30}},
         {"alt com uma tecla que nao e de caractere", tecla(0xe1, 0, AL), {}},
+        {"shift esquerdo", tecla(0xa0, 0, SH), {}}, {"alt direito", tecla(0xa5, 0, AL), {}},
         {"kp end", tecla(0x23), {0, 79}},
         {"alt+z, a ultima letra", tecla('Z', 'z', AL), {0, 44}},
         {"alt+end cinza", tecla(0x23, 0, GR | AL), {0, 159}},
