@@ -157,7 +157,7 @@ bool num_tratador() { return sinais.em_tratador > 0; }
 
 long tratadores_vindos() { return sinais.vindos; }
 
-const sigset_t* mascara_livre() { return sinais.bloqueios > 0 ? &sinais.mascara_livre : nullptr; }
+const sigset_t* mascara_livre() { return &sinais.mascara_livre; }
 
 sinais_bloqueados::sinais_bloqueados()
 {

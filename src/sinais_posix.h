@@ -23,8 +23,8 @@ bool num_tratador();
 long tratadores_vindos();
 
 // While the main flow has the handled signals blocked (sinais_bloqueados),
-// its mask from before the outermost block, to let them in while it waits;
-// else nullptr. The main flow's alone: no handler reads it.
+// its mask from before the outermost block, to let them in while it waits
+// (asked for only then). The main flow's alone: no handler reads it.
 const sigset_t* mascara_livre();
 
 // Every handled signal held back for the life of the scope, so that the
