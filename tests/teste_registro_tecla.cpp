@@ -5,6 +5,7 @@
 #include "teclas.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,7 @@ TEST(registro_tecla, caracteres_na_soltura_do_alt)
     }
     EXPECT_EQ(v, std::vector<int>{'2'});
     EXPECT_EQ(codigos(solta(tecla(0x12, u'\u00e9'))), std::vector<int>{0xe9});
+    EXPECT_EQ(codigos(solta(tecla(0x12, u'\t'))), std::vector<int>{9}) << "a Tab, with no Shift";
     EXPECT_EQ(codigos(solta(tecla(0x12, 0, AL))), std::vector<int>{}) << "a lone Alt";
     EXPECT_EQ(codigos(solta(tecla('A', 'a'))), std::vector<int>{}) << "other keys' releases";
 
@@ -224,6 +226,14 @@ TEST(registro_tecla, soltura_repeticao_e_pares_substitutos)
     ASSERT_EQ(c.quantos, 1);
     EXPECT_EQ(c.codigos[0], 0x1f600);
     EXPECT_EQ(c.alta_pendente, 0);
+    // the first and the last pair
+    for (const auto& [alta, baixa, codigo] : {std::tuple{0xd800, 0xdc00, 0x10000}, {0xdbff, 0xdfff, 0x10ffff}}) {
+        const traducao_registro p = traduz_registro(tecla(0, char16_t(alta)));
+        const traducao_registro q = traduz_registro(tecla(0, char16_t(baixa)), p.alta_pendente);
+        EXPECT_EQ(p.quantos, 0);
+        ASSERT_EQ(q.quantos, 1);
+        EXPECT_EQ(q.codigos[0], codigo);
+    }
     // a second half alone, or a first half followed by another key
     EXPECT_EQ(traduz_registro(tecla(0, 0xde00)).quantos, 0);
     traducao_registro d = traduz_registro(tecla('A', 'a'), 0xd83d);
