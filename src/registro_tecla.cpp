@@ -65,6 +65,11 @@ int ascii_da_tecla(std::uint16_t vk)
     return 0;
 }
 
+// A character a record carries, as it is: no modifier of the record's.
+int so_o_caractere(int u) { return celula_caractere(u, 0); }
+
+bool imprimivel(int u) { return u >= 0x20 && u != 0x7f; }
+
 int celula_da_linha(especial e, int mods) { return linhas[e].celula[coluna(mods)]; }
 
 // The grey navigation keys, and the keypad's with Num Lock off. With Shift
@@ -104,15 +109,15 @@ int celula(const registro_tecla& r, int mods)
     // the Space that follows it (~, ^, the acute accent, `), a layout's own
     // sign on the keypad. Where Ctrl or Alt decides, the key does.
     if (const int proprio = caractere_proprio(vk);
-        proprio != 0 && u >= 0x20 && u != 0x7f && u != proprio && coluna(mods) < 2)
-        return celula_caractere(u, 0);
+        proprio != 0 && imprimivel(u) && u != proprio && coluna(mods) < 2)
+        return so_o_caractere(u);
 
     // AltGr with a character types that character. Windows takes left Ctrl
     // with left Alt for AltGr too (Ctrl+Alt+Q is '@' on a German layout), so
     // any Ctrl+Alt record that carries a printable character is one; on a
     // US layout they carry none, and Alt decides.
     if ((r.estado & (ec::alt_direito | ec::alt_esquerdo)) && (r.estado & (ec::ctrl_direito | ec::ctrl_esquerdo)) &&
-        u >= 0x20 && u != 0x7f)
+        imprimivel(u))
         return u;
 
     switch (vk) {
@@ -149,7 +154,7 @@ int celula(const registro_tecla& r, int mods)
     if (vk >= VK_F1 && vk <= VK_F12) return celula_da_linha(especial(F1 + (vk - VK_F1)), mods);
     if (const int c = ascii_da_tecla(vk); c != 0 && (mods & (ALT | CTRL))) return celula_caractere(c, mods);
     // Any other key: the character it types, if any (Shift is in it already).
-    return u != 0 ? celula_caractere(u, 0) : NADA;
+    return u != 0 ? so_o_caractere(u) : NADA;
 }
 
 } // namespace
@@ -176,7 +181,7 @@ traducao_registro traduz_registro(const registro_tecla& r, char16_t alta_pendent
         if (alta_pendente == 0) return t;  // a second half alone is no character
         c = 0x10000 + ((alta_pendente - 0xd800) << 10) + (u - 0xdc00);
     } else if (caractere_na_soltura) {
-        c = celula_caractere(u, 0);
+        c = so_o_caractere(u);
     } else {
         c = celula(r, mods_do_estado(r.estado));
     }

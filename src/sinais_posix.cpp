@@ -9,7 +9,9 @@
 // calls what it gives for the handlers.
 #include "sinais_posix.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 
 namespace bissextos::interno {
 
@@ -18,20 +20,25 @@ namespace {
 // Every signal whose default ends the process puts the terminal back
 // first, then does what it did before: not a list of the usual ones, which
 // would miss some (SIGIO, SIGPWR, the real-time signals...), but every
-// signal number the system takes, up to this one, save those below. 128
-// is enough everywhere: Linux has 64 signals, macOS, OpenBSD and NetBSD 32
-// or 64, FreeBSD 128 (NSIG, which would say so, is not POSIX).
-constexpr int maior_sinal = 128;
+// signal number the system takes, below this one, save those below. 0 to
+// 128 is enough everywhere: Linux has 64 signals, macOS, OpenBSD and
+// NetBSD 32 or 64, FreeBSD 128 (NSIG, which would say so, is not POSIX).
+constexpr int numeros_de_sinal = 129;
 
 // Signals whose default is to do nothing, or to go on: left alone, or a
-// resize would put the terminal back and take it again.
-bool sinal_inofensivo(int sinal)
-{
-    return sinal == SIGCHLD || sinal == SIGURG || sinal == SIGWINCH
+// resize would put the terminal back and take it again. And the two no
+// handler can take.
+constexpr int sinais_deixados[] = {
+    SIGCHLD, SIGURG, SIGWINCH,
 #ifdef SIGINFO
-           || sinal == SIGINFO
+    SIGINFO,
 #endif
-        ;
+    SIGKILL, SIGSTOP,
+};
+
+bool deixado(int sinal)
+{
+    return std::find(std::begin(sinais_deixados), std::end(sinais_deixados), sinal) != std::end(sinais_deixados);
 }
 
 // The signals' state. Plain data. Who touches what, and why it is safe:
@@ -44,13 +51,13 @@ bool sinal_inofensivo(int sinal)
 //   volatile sig_atomic_t, so each read is of the value in memory.
 // - `bloqueios` and `mascara_livre` are the main flow's alone.
 struct estado_sinais {
-    struct sigaction anterior[maior_sinal + 1] = {};  // what each signal did before our handler
-    struct sigaction nosso[maior_sinal + 1] = {};     // our handler, as installed
+    struct sigaction anterior[numeros_de_sinal] = {};  // what each signal did before our handler
+    struct sigaction nosso[numeros_de_sinal] = {};     // our handler, as installed
     sigset_t tratados;                                // all of them, to block
     bool instalados = false;
     volatile sig_atomic_t em_tratador = 0;            // a handler of ours is running
-    volatile sig_atomic_t vindos = 0;                 // how many have come in (it wraps, harmlessly)
-    int bloqueios = 0;                                // how deep the main flow's blocks are
+    volatile sig_atomic_t vindos{};                   // how many have come in (it wraps, harmlessly)
+    int bloqueios{};                                  // how deep the main flow's blocks are
     sigset_t mascara_livre;                           // its mask before the outermost block
 };
 
@@ -145,10 +152,10 @@ void instala_tratadores()
     if (sinais.instalados) return;
     sinais.instalados = true;
     sigemptyset(&sinais.tratados);
-    for (int s = 1; s <= maior_sinal; ++s) {
+    for (int s = 1; s < numeros_de_sinal; ++s) {
         sigset_t valido;
         sigemptyset(&valido);
-        if (sigaddset(&valido, s) != 0 || sinal_inofensivo(s) || s == SIGKILL || s == SIGSTOP) continue;
+        if (sigaddset(&valido, s) != 0 || deixado(s)) continue;
         instala(s);
     }
 }

@@ -421,6 +421,29 @@ TEST(getch, sigterm_depois_de_um_getch_fora_de_retencao)
     encerra(t);
 }
 
+// A stop and fg while the program, between two getch calls, reads a line
+// in line mode: the read goes on, as it would without the reader (the
+// handler the reader put in restarts what it breaks into, as the default
+// did), and the line typed after it is read.
+TEST(getch, parada_durante_uma_leitura_de_linha)
+{
+    opcoes_terminal o;
+    o.como_tarefa = true;
+    terminal_teste t = inicia_terminal(GETCH_AVULSO, o);
+    ASSERT_NO_FATAL_FAILURE(um_getch_avulso(t));
+    kill(t.pid, SIGTSTP);
+    ASSERT_TRUE(espera_parada(t));
+    em_primeiro_plano(t);
+    const std::size_t marca = t.saida.size();
+    ASSERT_TRUE(digita(t, "xy\r"));
+    ASSERT_TRUE(espera_texto(t, "xy\r\npronto\r\n", 10000, marca));
+    ASSERT_TRUE(espera_modo(t, false));
+    ASSERT_TRUE(digita(t, "q"));
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_EQ(codigo_de_saida(t), 0);
+    encerra(t);
+}
+
 // getch outside a hold on a terminal that answers: the answers come after
 // a key, read with it, and the end of the call takes them out; the level
 // they told is kept as told, so the next call, which takes level 2, puts

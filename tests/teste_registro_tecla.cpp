@@ -108,6 +108,14 @@ TEST(registro_tecla, cada_tecla_e_modificador)
         {"alt+a, a primeira letra", tecla('A', 'a', AL), {0, 30}},
         {"alt com uma tecla que nao e de caractere", tecla(0xe1, 0, AL), {}},
         {"shift esquerdo", tecla(0xa0, 0, SH), {}}, {"alt direito", tecla(0xa5, 0, AL), {}},
+        {"alt+esquerda cinza", tecla(0x25, 0, GR | AL), {0, 155}}, {"alt+kp 4", tecla(0x25, 0, AL), {}},
+        {"alt+home cinza", tecla(0x24, 0, GR | AL), {0, 151}}, {"alt+kp 7", tecla(0x24, 0, AL), {}},
+        // a record that leaves the character out (a pseudo console may):
+        // the key's own
+        {"kp 0 sem o caractere", tecla(0x60, 0, NL), {'0'}}, {"kp 9 sem o caractere", tecla(0x69, 0, NL), {'9'}},
+        {"ponto do teclado numerico sem o caractere", tecla(0x6e, 0, NL), {'.'}},
+        {"virgula decimal do teclado numerico", tecla(0x6e, ',', NL), {','}},
+        {"ctrl+ponto do teclado numerico com um caractere: a tecla decide", tecla(0x6e, ',', CT | NL), {}},
         {"kp end", tecla(0x23), {0, 79}},
         {"alt+z, a ultima letra", tecla('Z', 'z', AL), {0, 44}},
         {"alt+end cinza", tecla(0x23, 0, GR | AL), {0, 159}},
@@ -302,6 +310,11 @@ TEST(marcas, de_quem_e_a_marca)
         SCOPED_TRACE(c.nome);
         EXPECT_EQ(le_marca(c.comandos.data(), c.comandos.size(), nossa), c.leitura);
     }
+    // What its records carry, which every reader of the queue must read
+    // alike: the id beside a fixed number, the creation time's two halves.
+    EXPECT_EQ(nossa.comandos[0], 0xB155E7C0u ^ 4242u);
+    EXPECT_EQ(nossa.comandos[1], 0x456789abu);
+    EXPECT_EQ(nossa.comandos[2], 0x01dc0123u);
 }
 
 } // namespace

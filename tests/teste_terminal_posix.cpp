@@ -203,7 +203,13 @@ TEST(terminal_posix, pedidos_escritos_um_byte_por_vez)
 // is taken for one, and the mode found is the mode put back.
 TEST(terminal_posix, modo_deixado_por_outro_programa)
 {
-    const struct { const char* nome; tcflag_t iflag; int vmin, vtime; bool sem_apagar; std::string bytes, codigos; } casos[] = {
+    const struct {
+        const char* nome;
+        tcflag_t iflag;
+        int vmin, vtime;
+        bool sem_apagar;
+        std::string bytes, codigos;
+    } casos[] = {
         {"INLCR", INLCR, -1, -1, false, "\n", "10\r\n"},
         {"IGNCR", IGNCR, -1, -1, false, "\r", "13\r\n"},
         {"ISTRIP", ISTRIP, -1, -1, false, "\xc3\xa7", "231\r\n"},
