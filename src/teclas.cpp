@@ -36,15 +36,15 @@ using namespace grafias;
 // What a run of bytes names, before it is turned into codes.
 struct tecla_interna {
     enum { direto, de_caractere, de_linha, sem_tecla } genero = sem_tecla;
-    long valor = 0;  // direto: the cell; de_caractere: code point; de_linha: the row
-    int mods = 0;
+    long valor{};  // direto: the cell; de_caractere: code point; de_linha: the row
+    int mods{};
 };
 
 struct analise {
     tipo_leitura tipo;
-    std::size_t consumidos;
-    tecla_interna tecla;
-    int espera_ms;
+    std::size_t consumidos{};
+    tecla_interna tecla{};
+    int espera_ms{};  // falta
     pendencia segue = pendencia::nenhuma;  // what the bytes taken leave open
     resposta_terminal resposta = resposta_terminal::nenhuma;
     long valor = 0;
@@ -54,22 +54,19 @@ struct analise {
 
 analise resposta(std::size_t k, resposta_terminal r, long valor, int modo)
 {
-    analise a{tipo_leitura::nada, k, {}, 0};
-    a.resposta = r;
-    a.valor = valor < 0 ? 0 : valor;
-    a.modo = modo;
-    return a;
+    return {.tipo = tipo_leitura::nada, .consumidos = k, .resposta = r, .valor = std::max(valor, 0L), .modo = modo};
 }
 
-analise falta(int espera) { return {tipo_leitura::falta, 0, {}, espera}; }
-analise passa(std::size_t k) { return {tipo_leitura::nada, k, {}, 0}; }
-analise chave(std::size_t k, tecla_interna t) { return {tipo_leitura::tecla, k, t, 0}; }
-analise direta(std::size_t k, int celula) { return chave(k, {tecla_interna::direto, celula, 0}); }
+analise falta(int espera) { return {.tipo = tipo_leitura::falta, .espera_ms = espera}; }
+analise passa(std::size_t k) { return {.tipo = tipo_leitura::nada, .consumidos = k}; }
+analise chave(std::size_t k, tecla_interna t) { return {.tipo = tipo_leitura::tecla, .consumidos = k, .tecla = t}; }
+analise direta(std::size_t k, int celula) { return chave(k, {.genero = tecla_interna::direto, .valor = celula}); }
 analise caractere(std::size_t k, long c, int mods) { return chave(k, {tecla_interna::de_caractere, c, mods}); }
 analise de_linha(std::size_t k, especial tecla, int mods) { return chave(k, {tecla_interna::de_linha, tecla, mods}); }
 
 // The key a row names, with the modifiers the bytes add to the row's own.
 analise pela_grafia(std::size_t k, const grafia& g, int mods) { return de_linha(k, g.tecla, g.mods | mods); }
+analise pela_grafia(std::size_t k, const grafia& g) { return de_linha(k, g.tecla, g.mods); }
 
 // The bytes taken leave a control string or sequence open for the next call.
 analise segue(analise a, pendencia p)
@@ -109,22 +106,32 @@ analise analisa(const entrada& e);
 // The modifier bits of a parameter value (1 + bits; absent means none).
 // Only Shift, Alt and Ctrl count; kitty's Super, Hyper, Meta and lock bits
 // are not modifiers this keyboard numbering knows.
-int mods_de(long valor) { return valor >= 1 ? int((valor - 1) & 7) : 0; }
+int mods_de(long valor) { return int(std::max(valor - 1, 0L) & 7); }
 
-constexpr bool tem_numero(forma f) { return f == com_numero || f == til || f == kitty; }
-
-// The first row of form `f` for `final` (and `numero`, where the form has
-// one) that counts now: only the Linux console's own rows where `q` asks
-// for them, and never those otherwise.
-const grafia* grafia_de(forma f, unsigned char final, long numero, const modos_em_vigor& m, quando q = sempre)
+// The first row of form `f` for `final` whose number `numero_serve` takes
+// that counts now: only the Linux console's own rows where `q` asks for
+// them, and never those otherwise.
+template <class criterio>
+const grafia* procura_grafia(forma f, unsigned char final, const modos_em_vigor& m, quando q, criterio&& numero_serve)
 {
     for (const grafia& g : tabela) {
-        if (g.f != f || g.final != final || (tem_numero(f) && g.numero != numero)) continue;
+        if (g.f != f || g.final != final || !numero_serve(g)) continue;
         if ((q == console_linux) != (g.q == console_linux)) continue;
         if (g.q == sem_kitty && m.protocolo_kitty) continue;
         return &g;
     }
     return nullptr;
+}
+
+// A row of a form with no number (nua, so_modificada, letra, linux_f, ss3).
+const grafia* grafia_de(forma f, unsigned char final, const modos_em_vigor& m, quando q = sempre)
+{
+    return procura_grafia(f, final, m, q, [](const grafia&) { return true; });
+}
+// A row of a form with one (com_numero, til, kitty), for `numero`.
+const grafia* grafia_de(forma f, unsigned char final, long numero, const modos_em_vigor& m, quando q = sempre)
+{
+    return procura_grafia(f, final, m, q, [numero](const grafia& g) { return g.numero == numero; });
 }
 
 // The modifiers rxvt's final `f` stands for; -1 when it is none of them.
@@ -135,16 +142,14 @@ int mods_rxvt(unsigned char f)
     return -1;
 }
 
-// Whether a sequence with the private mark `marca` (0: none), the final
-// `f` and the parameters `par` is a report of the terminal's. (In 7-bit
-// form no row of a key or an answer takes a report's bytes, and they are
-// passed over as every sequence no row names; the 8-bit form asks.)
-bool e_relato(unsigned char marca, unsigned char f, const parametros& par)
+// Whether a bare final byte `f` (no mark, no parameter) is a report of
+// the terminal's: focus in and out. (In 7-bit form no row of a key or an
+// answer takes a report's bytes, and they are passed over as every
+// sequence no row names; the 8-bit form asks.)
+bool relato_sem_parametro(unsigned char f)
 {
-    for (const relato& r : relatos) {
-        if (r.marca != marca || r.final != f) continue;
-        if (r.numero == 0 ? par.quantos == 0 : r.numero == presente || par.v[0][0] == r.numero) return true;
-    }
+    for (const relato& r : relatos)
+        if (r.marca == 0 && r.numero == 0 && r.final == f) return true;
     return false;
 }
 
@@ -173,7 +178,7 @@ analise tecla_de_numero(const entrada& e, const parametros& par, unsigned char f
     if (f == '~' && p1 == outras_teclas_xterm && par.quantos >= 3)
         return caractere(tamanho, par.v[2][0], mods_de(par.v[1][0]));
     if (f == '~' && par.quantos == 1 && e.modos.console_linux)
-        if (const grafia* g = grafia_de(til, '~', p1, e.modos, console_linux)) return pela_grafia(tamanho, *g, 0);
+        if (const grafia* g = grafia_de(til, '~', p1, e.modos, console_linux)) return pela_grafia(tamanho, *g);
     if (f != '~' && par.quantos != 1) return passa(tamanho);
     const grafia* g = grafia_de(til, '~', p1, e.modos);
     if (!g) return passa(tamanho);
@@ -204,15 +209,15 @@ analise tecla_de_letra(const entrada& e, const parametros& par, unsigned char f,
 {
     const long p1 = par.v[0][0];
     if (par.quantos == 0)
-        if (const grafia* g = grafia_de(nua, f, 0, e.modos)) return pela_grafia(tamanho, *g, 0);
+        if (const grafia* g = grafia_de(nua, f, e.modos)) return pela_grafia(tamanho, *g);
     if (par.quantos == 1)
-        if (const grafia* g = grafia_de(com_numero, f, p1, e.modos)) return pela_grafia(tamanho, *g, 0);
+        if (const grafia* g = grafia_de(com_numero, f, p1, e.modos)) return pela_grafia(tamanho, *g);
     const bool modificada = par.quantos == 2 && (p1 == -1 || p1 == 1);
     if (!modificada && par.quantos > 1) return passa(tamanho);  // e.g. a cursor report
     const long m = modificada ? par.v[1][0] : p1;
     if (modificada)
-        if (const grafia* g = grafia_de(so_modificada, f, 0, e.modos)) return pela_grafia(tamanho, *g, mods_de(m));
-    const grafia* g = grafia_de(letra, f, 0, e.modos);
+        if (const grafia* g = grafia_de(so_modificada, f, e.modos)) return pela_grafia(tamanho, *g, mods_de(m));
+    const grafia* g = grafia_de(letra, f, e.modos);
     return g ? pela_grafia(tamanho, *g, mods_de(m)) : passa(tamanho);
 }
 
@@ -239,7 +244,7 @@ analise f_do_linux(const entrada& e, std::size_t pos, const analise& alt_colchet
     const std::size_t q = pos + 2;
     if (q + 1 == e.n) return e.expirou(espera_sequencia_ms) ? alt_colchete : falta(espera_sequencia_ms);
     const unsigned char f = e.p[q + 1];
-    if (const grafia* g = grafia_de(linux_f, f, 0, e.modos)) return pela_grafia(4, *g, 0);
+    if (const grafia* g = grafia_de(linux_f, f, e.modos)) return pela_grafia(4, *g);
     return byte_final(f) ? passa(4) : alt_colchete;
 }
 
@@ -294,7 +299,7 @@ analise csi(const entrada& e, std::size_t pos)
 analise resposta_8_bits(const entrada& e, std::size_t q, const analise& fora)
 {
     if (q == e.n) return e.expirou(espera_sequencia_ms) ? fora : falta(espera_sequencia_ms);
-    if (byte_final(e.p[q]) && e_relato(0, e.p[q], parametros{})) return passa(q + 1);
+    if (relato_sem_parametro(e.p[q])) return passa(q + 1);
     if (e.p[q] < '<' || e.p[q] > '?') return fora;
     sequencia_lida s;
     le_sequencia(e.p, e.n, q, s);
@@ -344,11 +349,11 @@ analise le_ss3(const entrada& e, std::size_t pos)
     // is no final byte after the modifier digits (ESC O SP alone is the
     // keypad's space).
     if (f < 0x20 || f > 0x7e) return alt_o;
-    if (f < 0x40 && (i != q || !grafia_de(ss3, f, 0, e.modos))) return alt_o;
+    if (f < 0x40 && (i != q || !grafia_de(ss3, f, e.modos))) return alt_o;
     const parametros par = le_parametros(e.p + q, i - q);
     if (par.privado || par.estranho) return passa(i + 1 - pos);
     const long m = par.quantos >= 2 ? par.v[1][0] : par.v[0][0];
-    const grafia* g = grafia_de(ss3, f, 0, e.modos);
+    const grafia* g = grafia_de(ss3, f, e.modos);
     return g ? pela_grafia(i + 1 - pos, *g, mods_de(m)) : passa(i + 1 - pos);
 }
 
