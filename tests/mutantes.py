@@ -189,8 +189,8 @@ def main():
                         "a mutant whose fault is undefined behaviour (an index past an array) then fails")
     p.add_argument("--continua", help="results of a pass that was stopped: what it judged keeps its verdict")
     p.add_argument("--depois-de", help="an earlier pass's results: only what it let survive, and every "
-                                       "mutant of a line changed or moved since, is judged again; the rest keeps "
-                                       "its verdict")
+                                       "mutant of a line changed since, is judged again; the rest keeps its "
+                                       "verdict")
     a = p.parse_args()
     if a.sanitizadores:
         OPCOES_CMAKE.append("-DBISSEXTOS_SANITIZE=ON")
@@ -201,12 +201,18 @@ def main():
     todos = [m for f in arquivos for m in mutantes_de(f)]
     ja_julgados = []
     if a.depois_de:
-        antes = {(m["arquivo"], m["linha"], m["de"], m["para"], m["mudada"]): m for m in json.load(open(a.depois_de))}
+        # A mutant is the same one where its line reads the same, wherever
+        # the line has moved; of lines that read alike, a verdict is kept
+        # only if every one of them had it.
+        chave = lambda m: (m["arquivo"], m["original"].strip(), m["de"], m["para"], m["mudada"].strip())
+        antes = {}
+        for m in json.load(open(a.depois_de)):
+            antes.setdefault(chave(m), set()).add(m["veredito"])
         novos = []
         for m in todos:
-            velho = antes.get((m["arquivo"], m["linha"], m["de"], m["para"], m["mudada"]))
-            if velho and velho["veredito"] != "sobrevive":
-                ja_julgados.append(velho)
+            vereditos = antes.get(chave(m), set())
+            if len(vereditos) == 1 and "sobrevive" not in vereditos:
+                ja_julgados.append(dict(m, veredito=next(iter(vereditos))))
             else:
                 novos.append(m)
         print(f"{len(ja_julgados)} mutants keep their verdict", flush=True)
