@@ -683,6 +683,10 @@ TEST(sequencias, cadeias_mais_longas_que_a_janela)
         // within the wait the 9 is still the string's; after it, a key
         EXPECT_EQ(r.codigos, espera < espera_sequencia_ms ? v{'8'} : (v{'9', 0, 43, '8'})) << espera;
     }
+    // its terminator's ESC alone in a read, the backslash 10 ms later: still its end
+    const resultado_alimentacao r = alimenta(inicio + E + "\\" + "8", {inicio.size(), inicio.size() + 1}, 127, {0, 10});
+    EXPECT_EQ(r.falha, "");
+    EXPECT_EQ(r.codigos, v{'8'});
 }
 
 // The codes are the same whether the bytes of many keys come all at once,
