@@ -564,6 +564,8 @@ TEST(esperas, escape_enquanto_respostas_devidas)
     com_cadeia.resposta_em_cadeia = true;
     EXPECT_EQ(em_pecas({E, "P>|XTerm(379)" + E + "\\"}, 100, com_cadeia), v{});
     EXPECT_EQ(em_pecas({E, "O", "A"}, 100, com_cadeia), (v{27, 'O', 'A'}));
+    // Alt+a typed at once, and an 8-bit answer after it: Alt+a, the answer passed over
+    EXPECT_EQ(alimenta(E + "a" + "\x9b?64;1c", {}, 127, {}, devidas).codigos, (v{0, 30}));
 }
 
 // While answers are owed, what begins as an 8-bit answer and never ends
