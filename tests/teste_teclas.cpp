@@ -568,6 +568,22 @@ TEST(esperas, escape_enquanto_respostas_devidas)
     EXPECT_EQ(alimenta(E + "a" + "\x9b?64;1c", {}, 127, {}, devidas).codigos, (v{0, 30}));
 }
 
+// The waits as the documentation gives them: Escape is told from a
+// sequence's start by 25 ms, a sequence's rest is awaited 500 ms.
+TEST(esperas, as_documentadas)
+{
+    const auto decide = [](const std::string& bytes, int esperado) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+        return decodifica_tecla(p, bytes.size(), esperado, 127);
+    };
+    const struct { std::string bytes; int ainda_espera, decide_em; } casos[] = {{E, 24, 25}, {E + "[", 499, 500}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.decide_em);
+        EXPECT_EQ(decide(c.bytes, c.ainda_espera).tipo, tipo_leitura::falta);
+        EXPECT_EQ(decide(c.bytes, c.decide_em).tipo, tipo_leitura::tecla);
+    }
+}
+
 // While answers are owed, what begins as an 8-bit answer and never ends
 // (0x9B or U+009B, ? and digits, and nothing more) is decided once its wait
 // is over, as what the bytes are, never held for a next byte; so is a lone
