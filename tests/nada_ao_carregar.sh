@@ -3,6 +3,9 @@
 # no open of the terminal, no change of a terminal mode or keymap read, no
 # signal handler installed, in the whole run.
 set -eu
+# Under the sanitizers: LeakSanitizer cannot run under ptrace, and
+# AddressSanitizer's own handlers are not the reader's.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:handle_segv=0:handle_sigbus=0:handle_sigfpe=0"
 registro=$(mktemp)
 trap 'rm -f "$registro"' EXIT
 strace -f -qq -e trace=open,openat,ioctl,rt_sigaction -o "$registro" "$1" </dev/null >/dev/null
