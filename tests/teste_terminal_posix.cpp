@@ -15,9 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/select.h>
 #include <thread>
 #include <unistd.h>
@@ -489,20 +491,30 @@ TEST(saida, causa_da_falha_de_escrita)
 
 // A standard output that refuses with EPERM, the smallest errno there is:
 // its own cause, "Operation not permitted", never "Input/output error".
+// A memory file sealed against writing refuses every write with EPERM,
+// whichever C library call makes it (libc++ writes through stdio, where a
+// preloaded write would not be seen).
 TEST(saida, causa_da_falha_de_escrita_eperm)
 {
-#ifdef SAIDA_RECUSADA
+#ifdef __linux__
+    const int selado = memfd_create("bissextos-selado", MFD_ALLOW_SEALING);
+    ASSERT_GE(selado, 0) << std::strerror(errno);
+    ASSERT_EQ(fcntl(selado, F_ADD_SEALS, F_SEAL_WRITE), 0) << std::strerror(errno);
     opcoes_terminal o;
-    o.ambiente.push_back(std::string("LD_PRELOAD=") + SAIDA_RECUSADA);
+    o.saida_em = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(selado);
     o.erros_por_pipe = true;
-    programa_rodando p(o);
-    auto& t = p.t;
-    ASSERT_TRUE(espera_fim(t));
-    EXPECT_EQ(codigo_de_saida(t), 1);
-    EXPECT_NE(t.saida_erros.find("bissextos: erro de escrita: " + std::string(std::strerror(EPERM))), std::string::npos)
-        << t.saida_erros;
+    {
+        programa_rodando p(o);
+        auto& t = p.t;
+        ASSERT_TRUE(espera_fim(t));
+        EXPECT_EQ(codigo_de_saida(t), 1);
+        EXPECT_NE(t.saida_erros.find("bissextos: erro de escrita: " + std::string(std::strerror(EPERM))),
+                  std::string::npos)
+            << t.saida_erros;
+    }
+    close(selado);
 #else
-    GTEST_SKIP() << "no preloaded library here";
+    GTEST_SKIP() << "no sealed memory files here";
 #endif
 }
 
