@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -48,19 +47,6 @@ int falha(const std::string& o_que, const std::string& saida)
     std::fprintf(stderr, "conduz_exemplo: %s; the program printed \"%s\"\n", o_que.c_str(),
                  escapado(saida).c_str());
     return 1;
-}
-
-// The mode a new pseudo-terminal has, as the one the program ran on had.
-termios modo_de_um_terminal_novo()
-{
-    termios m{};
-    const int mestre = posix_openpt(O_RDWR | O_NOCTTY);
-    if (mestre < 0 || grantpt(mestre) != 0 || unlockpt(mestre) != 0) return m;
-    const int escravo = open(ptsname(mestre), O_RDWR | O_NOCTTY);
-    tcgetattr(escravo, &m);
-    close(escravo);
-    close(mestre);
-    return m;
 }
 
 } // namespace

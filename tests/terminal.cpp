@@ -489,6 +489,18 @@ termios modo_do_terminal(const terminal_teste& t)
     return m;
 }
 
+termios modo_de_um_terminal_novo()
+{
+    termios m{};
+    int mestre = -1, escravo = -1;
+    if (openpty(&mestre, &escravo, nullptr, nullptr, nullptr) == 0) {
+        tcgetattr(escravo, &m);
+        close(escravo);
+        close(mestre);
+    }
+    return m;
+}
+
 std::string entrada_pendente(terminal_teste& t)
 {
     // Out of line mode the unfinished line can be read too; no byte blocks.

@@ -127,6 +127,10 @@ bool espera_entrada_lida(terminal_teste& t, int ms = 10000);
 bool espera_modo(terminal_teste& t, bool canonico, int ms = 10000);
 
 termios modo_do_terminal(const terminal_teste& t);
+// The mode a new pseudo-terminal starts in, as each test's terminal does:
+// what a program that takes the key mode at once must leave (its own
+// terminal's mode, read after the start, may already be the key mode).
+termios modo_de_um_terminal_novo();
 
 // What waits unread in the terminal's input queue, including a line not yet
 // ended (which a shell would get next). Takes it out: for after the end.

@@ -65,7 +65,7 @@ TEST_P(tratador_do_programa, roda_depois_que_o_terminal_volta)
     o.erros_por_pipe = true;
     o.argumentos = {c.nome};
     terminal_teste t = inicia_terminal(TRATADOR_PROPRIO, o);
-    const termios antes = modo_do_terminal(t);
+    const termios antes = modo_de_um_terminal_novo();  // it takes the key mode at once
     ASSERT_TRUE(espera_texto(t, "pronto\r\n"));
     ASSERT_TRUE(espera_modo(t, false));
     kill(t.pid, c.sinal);

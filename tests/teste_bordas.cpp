@@ -52,13 +52,15 @@ void PrintTo(const terminal_devendo& d, std::ostream* os) { *os << d.nome << ' '
 
 // The terminals that leave answers owed for a while after the queries: one
 // that never answers, one a 300 ms link away, one that never answers a mark.
-// After Escape, a digit 30, 150 or 400 ms later, and the bytes that begin
+// After Escape, a digit 50, 150 or 400 ms later, and the bytes that begin
 // the escapes that are no answer to what was asked (ESC O, ESC P, ESC ]),
-// typed later as keys of their own.
+// typed later as keys of their own. (The reader dates a byte when it reads
+// it: 50 ms leaves the 25 ms wait room for a program kept off the CPU a
+// while by a loaded machine; the wait's own edge is the decoder's rows.)
 std::vector<terminal_devendo> devendo()
 {
     const depois_do_escape depois[] = {
-        {"1_30ms", {{30, "1"}}, "27 49 3 "},
+        {"1_50ms", {{50, "1"}}, "27 49 3 "},
         {"1_150ms", {{150, "1"}}, "27 49 3 "},
         {"1_400ms", {{400, "1"}}, "27 49 3 "},
         {"O_100ms_A", {{100, "O"}, {20, "A"}}, "27 79 65 3 "},
