@@ -67,7 +67,10 @@ std::string linha(const std::string& codigos, const std::string& nome, const std
     return l + "  " + n + "  " + bytes + "\r\n";
 }
 
-const std::string convite = "Aperte as teclas; Ctrl+C termina.";
+// The header's last line, whole: the terminal driver writes a line's
+// "\r\n" apart from its text, and what comes after the header is read from
+// the end of this line.
+const std::string convite = "Aperte as teclas; Ctrl+C termina. Em cada linha: os codigos, a tecla, o que a fez.\r\n";
 
 // Each key a line of its own, typed one at a time or pasted in one go:
 // its codes, its name, and exactly its own bytes; a sequence that never
