@@ -10,7 +10,9 @@
 #include "terminal.h"
 #include "terminal_lento.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -74,6 +76,11 @@ TEST_P(pedidos_cortados, o_que_vem_depois_aparece)
     const std::string mostrado = texto_mostrado(t.saida);
     EXPECT_NE(mostrado.find("0\r\n59\r\n3\r\n"), std::string::npos)
         << "the screen shows \"" << escapado(mostrado) << "\" of \"" << escapado(t.saida) << "\"";
+    // A cut is ended once, by the first write after it. (A second stop's
+    // cut point may already be behind it: at most one CAN a stop.)
+    const std::ptrdiff_t cans = std::count(t.saida.begin(), t.saida.end(), '\x18');
+    EXPECT_GE(cans, 1) << escapado(t.saida);
+    EXPECT_LE(cans, std::ptrdiff_t(c.cortes.size())) << escapado(t.saida);
     lento.modos_como_encontrados();
     encerra(t);
 #else
