@@ -488,6 +488,7 @@ TEST_P(desligado_numa_data, termina_sem_tecla_a_mais)
     ASSERT_TRUE(digita(t, "1\r"));
     ASSERT_TRUE(espera_modo(t, false));
     ASSERT_TRUE(digita(t, "3" + c.antes));
+    ASSERT_TRUE(espera_entrada_lida(t));  // a hang-up takes away what is still unread
     if (c.parado) kill(t.pid, SIGSTOP);
     bombeia(t, c.parado ? 100 : 10);
     desliga(t);
