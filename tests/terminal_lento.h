@@ -130,7 +130,11 @@ struct terminal_lento {
         long& estado = estados[std::size_t(m)];
         switch (linha.especie) {
         case especie_modo::dec:
-            if (par == "?" + n && (final == 'h' || final == 'l')) estado = final == 'h';
+            if (par == "?" + n && (final == 'h' || final == 'l')) {
+                // set only where it was reset, put back only where it was set
+                EXPECT_NE(estado, long(final == 'h')) << linha.nome << " changed to what it already was";
+                estado = final == 'h';
+            }
             return;
         case especie_modo::nivel:
             if (final != 'm') return;
