@@ -278,6 +278,21 @@ std::string nome_da_linha(const testing::TestParamInfo<linha_tabela>& info)
 
 INSTANTIATE_TEST_SUITE_P(teclas, mapeamento, testing::ValuesIn(mapa), nome_da_linha);
 
+// Every control byte but ESC and NUL is its own code, whichever of DEL and
+// ^H is the erase character: Ctrl+G is 7, Ctrl+H 8.
+TEST(mapeamento, cada_byte_de_controle)
+{
+    for (int b = 1; b < 0x20; ++b) {
+        if (b == 0x1b) continue;
+        SCOPED_TRACE(b);
+        const std::string byte(1, char(b));
+        for (const unsigned char apagar : {127, 8}) {
+            EXPECT_EQ(de_uma_vez(byte, apagar), std::vector<int>{b});
+            EXPECT_EQ(de_uma_vez(byte + "7", apagar), (std::vector<int>{b, '7'}));
+        }
+    }
+}
+
 // The decoder's sense of time: both sides of each bound, with no sleeping.
 TEST(esperas, cada_limite_dos_dois_lados)
 {
