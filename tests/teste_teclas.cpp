@@ -152,9 +152,16 @@ const linha_tabela mapa[] = {
     {"shift+espaco modifyotherkeys", CSI + "27;2;32~", {32}}, {"shift+digito kitty", CSI + "57;2u", {57}},
     // a second private mark is no key, and no answer
     {"segunda marca no ss3", SS3 + "?P", {}}, {"segunda marca no csi", CSI + "??c", {}},
+    // SS3 with finals no key has, a space after modifier digits (Alt+O and
+    // what followed), and the modifier as a second parameter
+    {"ss3 til", SS3 + "~", {}}, {"ss3 arroba", SS3 + "@", {}},
+    {"ss3 digito espaco", SS3 + "1 ", {0, 24, 49, 32}}, {"ss3 1;5 cima", SS3 + "1;5A", {0, 141}},
     {"marca mais adiante", CSI + "?6?c", {}},
     // code points kitty can send that are no keys: nothing, never a lone 0
     {"kitty primeiro uso privado", CSI + "57344u", {}}, {"kitty surrogate", CSI + "55296u", {}},
+    {"kitty ultimo uso privado", CSI + "63743u", {}},
+    // ESC [ [ and a letter that is no F-key of the Linux console's
+    {"linux [ com outra letra", CSI + "[Z", {}},
     {"kitty ultimo surrogate", CSI + "57343u", {}}, {"kitty alem de u+10ffff", CSI + "1114112u", {}},
     {"kitty ultimo codigo", CSI + "1114111u", {0x10ffff}},
     {"kp 5 ss3", SS3 + "E", {0, 76}}, {"kp 5 csi", CSI + "E", {0, 76}},
@@ -170,6 +177,10 @@ const linha_tabela mapa[] = {
     {"alt+\\", E + "\\", {0, 43}}, {"alt+,", E + ",", {0, 51}}, {"alt+.", E + ".", {0, 52}},
     {"alt+/", E + "/", {0, 53}}, {"alt+espaco", E + " ", {32}},
     {"ctrl+alt+a", E + "\x01", {0, 30}},
+    {"alt+escape antes de ] sem fim", E + E + "]", {0, 1, 93}, 127, false},
+    // Alt with what has no code of its own: a byte that is no UTF-8, and
+    // U+009F (xterm's Alt+Ctrl+_) give nothing, consumed whole
+    {"alt com byte que nao e utf8", E + "\xff", {}}, {"u+009f", "\xc2\x9f", {}},
     {"alt+enter", E + "\r", {0, 28}}, {"alt+escape", E + E, {0, 1}, 127, false},
     {"alt+backspace", E + "\x7f", {0, 14}}, {"alt+ctrl+h", E + "\x08", {0, 14}},
     {"alt+tab", E + "\t", {0, 165}},
@@ -423,6 +434,14 @@ TEST(sequencias, mais_longas_que_a_janela)
     // broken off by a byte that cannot be in one: that byte is itself
     EXPECT_EQ(de_uma_vez(CSI + digitos + "\x03" "5"), (v{3, '5'}));
     EXPECT_EQ(de_uma_vez(CSI + digitos + CSI + "A"), (v{0, 72}));
+    // ... right where a window ends, or one byte after it; a '?' there is
+    // still the sequence's
+    for (std::size_t n : {janela_decodificador - 2, janela_decodificador - 1}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(de_uma_vez(CSI + std::string(n, '6') + "\x03" "5"), (v{3, '5'}));
+        EXPECT_EQ(de_uma_vez(E + "_" + std::string(n, '7') + "\x03" "5"), (v{3, '5'}));
+    }
+    EXPECT_EQ(de_uma_vez(CSI + std::string(janela_decodificador - 2, '1') + "?1J" "5"), v{'5'});
     // its rest awaited for the usual time from its last byte, then given up
     const std::string inicio = CSI + digitos;
     for (int espera : {espera_sequencia_ms - 1, espera_sequencia_ms}) {
@@ -513,6 +532,10 @@ TEST(respostas, em_8_bits_so_quando_devidas)
     EXPECT_EQ(l.tipo, tipo_leitura::tecla);
     EXPECT_EQ(l.consumidos, 2u);
     EXPECT_EQ(l.codigos[1], 1);
+    // owed, and malformed (a parameter after an intermediate): nobody's
+    // answer, its bytes are keys
+    EXPECT_EQ(alimenta("\x9b?1036$1y", {}, 127, {}, devidas).codigos,
+              (v{0x9b, '?', '1', '0', '3', '6', '$', '1', 'y'}));
     // cut after the introducer: its rest is awaited as a sequence's
     l = decodifica_tecla(p, 2, espera_sequencia_ms - 1, 127, pendencia::nenhuma, devidas);
     EXPECT_EQ(l.tipo, tipo_leitura::falta);
