@@ -80,6 +80,10 @@ const linha_tabela mapa[] = {
     {"inicio sem continuacao", "\xc3(", {0xc3, '('}},
     {"forma longa demais", "\xc0\xaf", {0xc0, 0xaf}},
     {"surrogate", "\xed\xa0\x80", {0xed, 0xa0, 0x80}},
+    // the lead bytes' edges, and the forms too long for what they hold
+    {"utf8 df", "\xdf\xbf", {0x7ff}}, {"utf8 e0", "\xe0\xa0\x80", {0x800}}, {"utf8 ef", "\xef\xbf\xbd", {0xfffd}},
+    {"utf8 e0 longa demais", "\xe0\x9f\xbf", {0xe0, 0x9f, 0xbf}},
+    {"utf8 f0 longa demais", "\xf0\x8f\xbf\xbf", {0xf0, 0x8f, 0xbf, 0xbf}},
     {"utf8 cortado", "\xe2\x82", {0xe2, 0x82}, 127, false},
     // the erase character and Ctrl+H
     {"erase 127", "\x7f", {8}}, {"ctrl+h", "\x08", {8}},
@@ -137,7 +141,9 @@ const linha_tabela mapa[] = {
     {"rxvt shift+cima", CSI + "a", {0, 72}}, {"rxvt shift+esquerda", CSI + "d", {0, 75}},
     {"rxvt ctrl+cima", SS3 + "a", {0, 141}}, {"rxvt ctrl+baixo", SS3 + "b", {0, 145}},
     {"rxvt ctrl+direita", SS3 + "c", {0, 116}}, {"rxvt ctrl+esquerda", SS3 + "d", {0, 115}},
-    {"rxvt shift+insert", CSI + "2$", {0, 82}}, {"rxvt ctrl+home", CSI + "7^", {0, 119}},
+    {"rxvt shift+insert", CSI + "2$", {0, 82}}, {"rxvt shift+f8", CSI + "19$", {0, 91}},
+    {"rxvt shift+f9", CSI + "20$", {0, 92}}, {"csi $ sem numero", CSI + "$", {0, 26, 36}, 127, false},
+    {"rxvt ctrl+home", CSI + "7^", {0, 119}},
     {"rxvt ctrl+f1", CSI + "11^", {0, 94}}, {"rxvt shift+f11", CSI + "23$", {0, 135}},
     {"rxvt ctrl+shift+delete", CSI + "3@", {0, 147}},
     {"rxvt e linux shift+f3", CSI + "25~", {0, 86}}, {"shift+f10", CSI + "34~", {0, 93}},
@@ -412,6 +418,8 @@ TEST(sequencias, interrompidas_devolvem_cada_byte)
     EXPECT_EQ(de_uma_vez(E + "]0;titulo" + E + "x"), (std::vector<int>{0, 27, '0', ';', 't', 'i', 't', 'u', 'l', 'o', 0, 45}));
     // a long reply is passed over whole
     EXPECT_EQ(de_uma_vez(E + "]0;" + std::string(900, 'x') + "\x07" + "5"), (std::vector<int>{'5'}));
+    // the format effectors, BS to CR, are a string's own
+    EXPECT_EQ(de_uma_vez(E + "]0;a\x08" "b\r\x07" "5"), (std::vector<int>{'5'}));
 }
 
 // A control sequence longer than the window is passed over whole, up to
