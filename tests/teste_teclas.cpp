@@ -474,6 +474,8 @@ TEST(respostas, cada_resposta_e_o_que_diz)
         {CSI + "?1034;1$y", R::nenhuma, nada, 0},   {CSI + ">1;2m", R::nenhuma, nada, 0},
         {CSI + ">0;276;0c", R::atributos_secundarios, nada, 0}, {CSI + "<0;10;20M", R::nenhuma, nada, 0},
         {CSI + "?12;40R", R::nenhuma, nada, 0},     {CSI + "?1u" + "x", R::modo, kitty, 1},
+        // the device attributes with no number at all still answer them
+        {CSI + "?c", R::atributos, nada, 0},        {CSI + ">c", R::atributos_secundarios, nada, 0},
         {CSI + "?64;\x7f" "1c", R::atributos, nada, 0}, {CSI + ">4;\x7f" "2m", R::modo, nivel, 2},
         {CSI + ">4;-1m", R::nenhuma, nada, 0},      {CSI + "?-1u", R::nenhuma, nada, 0},
         // kitty's answer always carries its flags: a bare CSI ? u is the
