@@ -80,6 +80,28 @@ TEST_P(tratador_do_programa, roda_depois_que_o_terminal_volta)
     encerra(t);
 }
 
+// A handler the program installed without SA_RESTART breaks into the
+// program's own read once the reader has put its own handler in (a getch
+// outside a hold): the program sees EINTR, as it asked, not a read that
+// goes on as if nothing had come.
+TEST(biblioteca, tratador_sem_restart_interrompe_a_leitura)
+{
+    opcoes_terminal o;
+    o.erros_por_pipe = true;
+    o.argumentos = {"INT", "linha"};
+    terminal_teste t = inicia_terminal(TRATADOR_PROPRIO, o);
+    ASSERT_TRUE(espera_modo(t, false));
+    ASSERT_TRUE(digita(t, "a"));
+    ASSERT_TRUE(espera_texto(t, "97\r\n"));
+    for (int k = 0; k < 1000 && !programa_espera_entrada(t); ++k) bombeia(t, 5);
+    ASSERT_TRUE(programa_espera_entrada(t)) << "never reached its read";
+    kill(t.pid, SIGINT);
+    ASSERT_TRUE(espera_texto(t, "read: EINTR\r\n", 3000));
+    ASSERT_TRUE(espera_fim(t));
+    EXPECT_EQ(codigo_de_saida(t), 0);
+    encerra(t);
+}
+
 INSTANTIATE_TEST_SUITE_P(biblioteca, tratador_do_programa,
                          testing::Values(caso_tratador{"INT", SIGINT}, caso_tratador{"TSTP", SIGTSTP},
                                          caso_tratador{"TERM", SIGTERM}),

@@ -4,8 +4,13 @@
 // found the terminal: in line mode ("modo de linha"), since the reader puts
 // the terminal back before it hands the signal on, or not. Each key's code
 // is a line; q ends it.
+//   With a second argument, "linha": its handler asks for no restart of
+// the calls it breaks into; it reads one key with getch outside a hold,
+// then a line with read(), and says whether the signal broke into it
+// ("read: EINTR") or what it read.
 #include <bissextos/console.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -32,8 +37,18 @@ int main(int argc, char** argv)
     struct sigaction a{};
     a.sa_handler = tratador;
     sigemptyset(&a.sa_mask);
-    a.sa_flags = SA_RESTART;
+    const bool linha = argc > 2 && std::strcmp(argv[2], "linha") == 0;
+    a.sa_flags = linha ? 0 : SA_RESTART;
     sigaction(sinal, &a, nullptr);
+    if (linha) {
+        std::printf("%d\n", getch());
+        std::fflush(stdout);
+        char b[64];
+        const ssize_t k = read(STDIN_FILENO, b, sizeof b);
+        if (k < 0 && errno == EINTR) std::printf("read: EINTR\n");
+        else std::printf("read: %d\n", int(k));
+        return 0;
+    }
     modo_tecla_retido modo;
     std::printf("pronto\n");
     std::fflush(stdout);
