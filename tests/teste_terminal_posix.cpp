@@ -175,8 +175,8 @@ TEST(terminal_posix, sigcont_na_espera_do_resto_de_um_esc_no_fim)
     ASSERT_NO_FATAL_FAILURE(lento.nada_ficou(antes));
 }
 
-// A terminal that takes one byte a write: every request still arrives
-// whole and exact, the queries, the modes taken and the way back.
+// A terminal that takes one byte of every other write: every request still
+// arrives whole and exact, the queries, the modes taken and the way back.
 TEST(terminal_posix, pedidos_escritos_um_byte_por_vez)
 {
 #ifdef ESCRITA_DE_UM_BYTE
