@@ -2,6 +2,7 @@
 #include "dialogo.h"
 #include "respostas_terminal.h"
 #include "terminal.h"
+#include "terminal_lento.h"
 
 #include <cerrno>
 #include <csignal>
@@ -510,5 +511,24 @@ INSTANTIATE_TEST_SUITE_P(terminal, desligado_numa_data,
                                          caso_desligado{"esperando_o_resto_de_uma_sequencia", "\x1b[", false},
                                          caso_desligado{"parado_na_espera_de_um_esc", "\x1b", true}),
                          [](const testing::TestParamInfo<caso_desligado>& i) { return std::string(i.param.nome); });
+
+// The same with the modes taken (a played xterm): the way back at the end
+// meets a terminal that is gone, and the program ends all the same, with
+// the read error, instead of writing to it for ever.
+TEST(terminal, desligado_com_os_modos_tomados)
+{
+    opcoes_terminal o = com_termo("xterm-256color");
+    o.ignora_hangup = true;
+    o.saida_por_pipe = true;
+    o.erros_por_pipe = true;
+    programa_rodando p(o);
+    auto& t = p.t;
+    terminal_lento lento{t, resposta_xterm, 0};
+    ASSERT_TRUE(digita(t, "1\r"));
+    ASSERT_TRUE(lento.espera(toma_xterm, 10000));
+    desliga(t);
+    ASSERT_TRUE(espera_fim_sem_ler(t, 5000)) << "the way back never gave up on a terminal that is gone";
+    EXPECT_EQ(codigo_de_saida(t), 1);
+}
 
 } // namespace
