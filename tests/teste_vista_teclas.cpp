@@ -48,8 +48,13 @@ TEST(vista_teclas, nomes)
         {{32}, "Space / Keypad Space"},    {{97}, "a"},                 {{65}, "A"},
         {{0xe7}, "\xc3\xa7"},              {{0x1f600}, "\xf0\x9f\x98\x80"}, {{0x85}, "U+0085"},
         {{0, 250}, ""},                    {{0x110000}, ""},            {{5, 5}, ""},
+        // letters by their capital, one key each; the edges of the
+        // characters named as themselves and of those named by number
+        {{0, 44}, "Alt+Z"},                {{26}, "Ctrl+Z"},            {{0xa0}, "\xc2\xa0"},
+        {{0x10ffff}, "\xf4\x8f\xbf\xbf"}, {{0x100000}, "\xf4\x80\x80\x80"}, {{0x80}, "U+0080"},
+        {{0x9f}, "U+009f"},                {{}, ""},                    {{0, 72, 5}, ""},
     };
-    for (const auto& c : casos) EXPECT_EQ(nome(c.codigos), c.nome) << c.codigos.back();
+    for (const auto& c : casos) EXPECT_EQ(nome(c.codigos), c.nome) << testing::PrintToString(c.codigos);
 }
 
 TEST(vista_teclas, bytes_sem_ambiguidade)
@@ -59,6 +64,7 @@ TEST(vista_teclas, bytes_sem_ambiguidade)
         {"\x1b[2 5~", "ESC [ 2 SP 5 ~"},   {"\x08", "^H"},                  {"\x7f", "DEL"},
         {std::string(1, '\0'), "^@"},      {"\xc3\xa7", "c3 a7"},           {"\x1b" "a", "ESC a"},
         {"\x1b\xc3\xa7", "ESC c3 a7"},     {"a", "a"},                      {"\x1bO5P", "ESC O 5 P"},
+        {"12", "12"},                      {"\x1b[109~", "ESC [ 109 ~"},
     };
     for (const auto& c : casos) {
         const auto* p = reinterpret_cast<const unsigned char*>(c.bytes.data());
@@ -80,6 +86,11 @@ TEST(vista_teclas, registro)
     r.estado = 0;
     r.repeticoes = 3;
     EXPECT_EQ(mostra_registro(r), "registro: vk 0x26, scan 0x48, char U+0061, sem teclas de controle, repetida 3 vezes");
+    r.tecla_virtual = 0x0d;
+    r.codigo_varredura = 0x1c;
+    r.unidade = u'\r';
+    r.repeticoes = 1;
+    EXPECT_EQ(mostra_registro(r), "registro: vk 0x0d, scan 0x1c, char U+000d, sem teclas de controle");
 }
 
 // The header: what was asked of the terminal, what it told, what was set.
@@ -168,6 +179,8 @@ TEST(vista_teclas, o_que_mais_se_diz_de_uma_tecla)
         {"F5 in two reads 60 ms apart", tecla("\x1b[15~", 2, 60), "(em 2 leituras, 60 ms)"},
         {"Shift+F1 in three reads", tecla("\x1b[1;2P", 3, 20), "(terminfo: kf13)  (em 3 leituras, 20 ms)"},
         {"two reads 1 ms apart came together", tecla("\x1b[1;2P", 2, 1), "(terminfo: kf13)"},
+        {"4 ms apart, together still", tecla("\x1b[15~", 2, 4), ""},
+        {"5 ms apart, apart", tecla("\x1b[15~", 2, 5), "(em 2 leituras, 5 ms)"},
         {"a letter", tecla("a"), ""},
     };
     for (const auto& c : casos) {
@@ -210,6 +223,21 @@ TEST(vista_teclas, quem_e_o_terminal)
 
 // A character past U+0800 (three bytes of UTF-8: the euro sign) is named
 // by the character itself, as one of two bytes or of four is.
+// The Windows console's header line: its input mode as found and as the
+// key mode has it, or that the key mode is not on.
+TEST(vista_teclas, console_do_windows)
+{
+    situacao_console s;
+    s.console_windows = true;
+    s.em_modo_tecla = true;
+    s.modo_encontrado = 0x1f7;
+    s.modo_tecla = 0x218;
+    EXPECT_EQ(descreve_console(s), std::vector<std::string>{"console do Windows: modo de entrada 0x01f7 como "
+                                                            "encontrado, 0x0218 enquanto as teclas sao lidas"});
+    s.em_modo_tecla = false;
+    EXPECT_EQ(descreve_console(s), std::vector<std::string>{"console do Windows: fora do modo de teclas"});
+}
+
 TEST(vista_teclas, nomes_dos_caracteres_de_cada_tamanho)
 {
     const struct { int codigo; const char* nome; } casos[] = {
