@@ -210,7 +210,7 @@ const linha_tabela mapa[] = {
     // kitty and xterm's modifyOtherKeys
     {"kitty ctrl+backspace", CSI + "127;5u", {127}}, {"kitty ctrl+enter", CSI + "13;5u", {10}},
     {"kitty alt+b", CSI + "98;3u", {0, 48}}, {"kitty escape", CSI + "27u", {27}},
-    {"kitty ctrl+c", CSI + "99;5u", {3}}, {"kitty shift+a", CSI + "97;2u", {'A'}},
+    {"kitty ctrl+c", CSI + "99;5u", {3}}, {"kitty shift+a", CSI + "97;2u", {'A'}}, {"kitty shift+z", CSI + "122;2u", {'Z'}},
     {"kitty shift+1 com alternativa", CSI + "49:33;2u", {'!'}},
     {"kitty tecla repetida", CSI + "97;1:2u", {'a'}}, {"kitty soltura", CSI + "97;1:3u", {}},
     {"kitty shift+tab", CSI + "9;2u", {0, 15}}, {"kitty alt+escape", CSI + "27;3u", {0, 1}},

@@ -223,6 +223,17 @@ TEST(vista_teclas, quem_e_o_terminal)
 
 // A character past U+0800 (three bytes of UTF-8: the euro sign) is named
 // by the character itself, as one of two bytes or of four is.
+// The names terminfo gives the modified cursor and editing keys, asked of
+// every entry: each key's, with each modifier digit 2 to 8.
+TEST(vista_teclas, nomes_estendidos_do_terminfo)
+{
+    const std::vector<std::string> v = nomes_estendidos_de_teclas();
+    EXPECT_EQ(v.size(), 11u * 7u);
+    EXPECT_EQ(v.front(), "kUP2");
+    EXPECT_EQ(v.back(), "kBEG8");
+    EXPECT_NE(std::find(v.begin(), v.end(), "kUP8"), v.end());
+}
+
 // The Windows console's header line: its input mode as found and as the
 // key mode has it, or that the key mode is not on.
 TEST(vista_teclas, console_do_windows)
