@@ -141,6 +141,9 @@ TEST(vista_teclas, modos_do_terminal)
         {"zutty", resposta_zutty, false,
          {"TERM: zutty", "modifyOtherKeys: nivel 2 pedido; o terminal nao disse o seu nivel",
           "1036 (Alt manda ESC): o terminal nao disse; deixado como esta"}},
+        // a state DECRQM has no word for
+        {"xterm", meta("5") + nivel("0") + atributos_xterm, false,
+         {"TERM: xterm", "1036 (Alt manda ESC): deixado como esta (o terminal nao o conhece)"}},
         {"xterm", "", false,
          {"TERM: xterm", "modos do teclado: o terminal nao respondeu a nenhuma consulta; nada mudou"}},
         {"linux", "", true,
