@@ -133,6 +133,11 @@ TEST(mapa_console, o_decodificador_le_as_cadeias_pelo_mapa)
         EXPECT_EQ(codigos(c.bytes, &md), c.pela_distribuicao);
         EXPECT_EQ(codigos(c.bytes, nullptr), c.sem_mapa);
     }
+    // a string the keymap gives a key with no row: that key's, no other's,
+    // and it has no code
+    const std::vector<entrada_mapa> sem_linha = {entrada(NENHUMA, 0, funcao(40), E + "[26~")};
+    const mapa_console ms = monta_mapa_console(sem_linha.data(), sem_linha.size());
+    EXPECT_EQ(codigos(E + "[26~" "5", &ms), v{'5'});
 }
 
 // The kernel's cursor keysyms send ESC [ and their own letter: a keymap
