@@ -17,6 +17,7 @@
 #include "vocabulario_terminal.h"
 
 #include <array>
+#include <cstddef>
 
 namespace bissextos::interno {
 
@@ -220,18 +221,19 @@ inline constexpr relato relatos[] = {
 // No spelling takes a report's bytes: a bare final that is a report's
 // (focus) has no row of a form that reads it bare, and a report's number
 // (a paste marker) no row of CSI n ~. Give such a spelling the form that
-// needs a modifier parameter.
-constexpr bool sem_relato_tomado()
+// needs a modifier parameter. (The tests try it on tables that break it.)
+template <std::size_t G, std::size_t R>
+constexpr bool sem_relato_tomado(const grafia (&grafias)[G], const relato (&rs)[R])
 {
-    for (const grafia& g : tabela)
-        for (const relato& r : relatos) {
+    for (const grafia& g : grafias)
+        for (const relato& r : rs) {
             if (r.marca != 0 || r.final != g.final) continue;
             if (r.numero == 0 && (g.f == letra || g.f == nua)) return false;
             if (r.numero > 0 && g.f == til && g.numero == r.numero) return false;
         }
     return true;
 }
-static_assert(sem_relato_tomado(), "a spelling takes a report's bytes");
+static_assert(sem_relato_tomado(tabela, relatos), "a spelling takes a report's bytes");
 
 } // namespace grafias
 

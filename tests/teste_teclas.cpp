@@ -781,6 +781,39 @@ TEST(sequencias, mesmos_codigos_em_qualquer_corte)
 // it is written in, gives its key; every report of the terminal's gives
 // nothing, under every mode. A spelling that takes a report's bytes (a row
 // for CSI I, which is focus in) fails here, whichever row it is.
+// The check that no spelling takes a report's bytes, on tables made to
+// break it and tables that keep it.
+TEST(grafias, relato_tomado_se_ve)
+{
+    using namespace grafias;
+    const relato foco[] = {{0, 'I', 0, "focus in"}};
+    const relato colagem[] = {{0, '~', 200, "paste start"}};
+    const relato marcado[] = {{'<', 'I', 0, "marked"}};
+    const relato qualquer_numero[] = {{0, 'I', presente, "any number"}};
+    const grafia letra_i[] = {{letra, 'I', 0, sempre, CIMA, 0}};
+    const grafia nua_i[] = {{nua, 'I', 0, sempre, CIMA, 0}};
+    const grafia com_numero_i[] = {{com_numero, 'I', 3, sempre, CIMA, 0}};
+    const grafia so_modificada_i[] = {{so_modificada, 'I', 0, sempre, CIMA, 0}};
+    const grafia til_200[] = {{til, '~', 200, sempre, F1, 0}};
+    const grafia til_15[] = {{til, '~', 15, sempre, F5, 0}};
+    const grafia kitty_200[] = {{kitty, '~', 200, sempre, F1, 0}};
+    const relato numero_1[] = {{0, '~', 1, "one"}}, sem_numero[] = {{0, '~', 0, "bare"}};
+    const grafia til_1[] = {{til, '~', 1, sempre, INICIO, 0}}, til_0[] = {{til, '~', 0, sempre, INICIO, 0}};
+    EXPECT_FALSE(sem_relato_tomado(letra_i, foco));
+    EXPECT_FALSE(sem_relato_tomado(nua_i, foco));
+    EXPECT_FALSE(sem_relato_tomado(til_200, colagem));
+    EXPECT_FALSE(sem_relato_tomado(til_1, numero_1));
+    EXPECT_TRUE(sem_relato_tomado(til_0, sem_numero));
+    EXPECT_TRUE(sem_relato_tomado(com_numero_i, foco));
+    EXPECT_TRUE(sem_relato_tomado(so_modificada_i, foco));
+    EXPECT_TRUE(sem_relato_tomado(letra_i, marcado));
+    EXPECT_TRUE(sem_relato_tomado(letra_i, qualquer_numero));
+    EXPECT_TRUE(sem_relato_tomado(til_15, colagem));
+    EXPECT_TRUE(sem_relato_tomado(kitty_200, colagem));
+    EXPECT_TRUE(sem_relato_tomado(letra_i, colagem));
+    EXPECT_TRUE(sem_relato_tomado(tabela, relatos));
+}
+
 TEST(grafias, cada_linha_lida_de_volta)
 {
     using namespace grafias;
