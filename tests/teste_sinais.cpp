@@ -42,6 +42,11 @@ void ate_os_modos(terminal_teste& t, const char* termo, const std::string& conta
     mudanca = kitty ? empurra_kitty : toma_xterm;
     ASSERT_TRUE(espera_texto(t, mudanca));
     ASSERT_TRUE(digita(t, kitty ? marca_kitty : marca_nivel_2));
+    // read before anything else happens: the terminal driver takes typed
+    // bytes in a little later (its input queue shows them only then), and
+    // bytes it took after a signal put the line mode back would be echoed
+    bombeia(t, 50);
+    ASSERT_TRUE(espera_entrada_lida(t));
 }
 
 std::string devolve_de(const char* termo)
