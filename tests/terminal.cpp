@@ -347,7 +347,8 @@ bool espera_texto(terminal_teste& t, const std::string& texto, int ms, std::size
             return desiste_de_esperar(t, texto, desde, "the program has ended");
         }
         const auto agora = relogio::now();
-        if (agora - ultima_chegada >= std::chrono::seconds(1) && programa_espera_entrada(t))
+        // (What it wrote before it sat down to wait may not be read yet.)
+        if (agora - ultima_chegada >= std::chrono::seconds(1) && programa_espera_entrada(t) && !le_uma_vez(t, 0))
             return desiste_de_esperar(t, texto, desde, "the program waits for input, with nothing new for a second");
     }
 }

@@ -221,9 +221,8 @@ struct terminal_lento {
 
     // Waits up to `ms` for `texto` on the screen, answering meanwhile. It
     // gives up sooner, as espera_texto does, once the program has ended, or
-    // has waited for input two seconds with nothing owed, nothing new on the
-    // screen and no answer sent (the reader itself may wait a second for a
-    // silent terminal's answers, and longer on a loaded machine).
+    // has waited for input a second with nothing owed, nothing new on the
+    // screen and no answer sent.
     bool espera(const std::string& texto, int ms)
     {
         const auto fim = relogio::now() + std::chrono::milliseconds(ms);
@@ -237,9 +236,12 @@ struct terminal_lento {
                 ultima_chegada = agora;
             } else if (espera_fim(t, 0)) {
                 return t.saida.find(texto) != std::string::npos || desiste_de_esperar(t, texto, 0, "the program has ended");
-            } else if (devidas.empty() && agora - std::max(ultima_chegada, ultima_entrega) >= std::chrono::seconds(2) &&
+            } else if (devidas.empty() && agora - std::max(ultima_chegada, ultima_entrega) >= std::chrono::seconds(1) &&
                        programa_espera_entrada(t)) {
-                return desiste_de_esperar(t, texto, 0, "the program waits for input, with nothing new for two seconds");
+                // what it wrote before it sat down to wait may not be read yet
+                bombeia(t, 0);
+                if (t.saida.size() == visto)
+                    return desiste_de_esperar(t, texto, 0, "the program waits for input, with nothing new for a second");
             }
             anda(10);
         }
