@@ -22,7 +22,7 @@ namespace {
 
 using relogio = std::chrono::steady_clock;
 
-std::string bissextos, eco_minimo, prompt_minimo;
+std::string programa_bissextos, eco_minimo, prompt_minimo;
 const std::string prompt_contagem = na_tela(texto_contagem);
 
 double ms_desde(relogio::time_point t0)
@@ -91,7 +91,7 @@ chamadas chamadas_de_uma_colagem(int n)
     if (fd < 0) falhou("mkstemp");
     close(fd);
     opcoes_terminal o;
-    o.argumentos = {"-c", "-U", "calls,name", "-o", nome, bissextos};
+    o.argumentos = {"-c", "-U", "calls,name", "-o", nome, programa_bissextos};
     terminal_teste t = inicia_terminal("strace", o);
     cola_datas(t, n);
     termina_com_tecla(t);
@@ -142,7 +142,7 @@ void escape_sozinho(bool xterm)
 {
     opcoes_terminal o;
     if (xterm) o.ambiente = {"TERM=xterm-256color"};
-    terminal_teste t = inicia_terminal(bissextos, o);
+    terminal_teste t = inicia_terminal(programa_bissextos, o);
     if (!espera_texto(t, prompt_contagem) || !digita(t, "1\r") || !espera_texto(t, prompt_data(1)))
         falhou("no date prompt");
     if (xterm && (!espera_texto(t, consultas) || !digita(t, resposta_xterm) || !espera_texto(t, toma_xterm) ||
@@ -171,7 +171,7 @@ void escape_sob_kitty()
 {
     opcoes_terminal o;
     o.ambiente = {"TERM=xterm-kitty"};
-    terminal_teste t = inicia_terminal(bissextos, o);
+    terminal_teste t = inicia_terminal(programa_bissextos, o);
     if (!espera_texto(t, prompt_contagem) || !digita(t, "1\r") || !espera_texto(t, consultas) ||
         !digita(t, resposta_kitty) || !espera_texto(t, empurra_kitty) || !digita(t, marca_kitty))
         falhou("no kitty protocol pushed");
@@ -214,7 +214,7 @@ void fim_com_respostas()
     std::vector<double> mudo, xterm;
     for (int k = 0; k < 20; ++k) {
         {
-            terminal_teste t = inicia_terminal(bissextos);
+            terminal_teste t = inicia_terminal(programa_bissextos);
             if (!espera_texto(t, prompt_contagem) || !digita(t, "0\r") || !espera_texto(t, na_tela(texto_relatorio(0, 0))) ||
                 !espera_modo(t, false))
                 falhou("no report on the dumb terminal");
@@ -225,7 +225,7 @@ void fim_com_respostas()
         {
             opcoes_terminal o;
             o.ambiente = {"TERM=xterm-256color"};
-            terminal_teste t = inicia_terminal(bissextos, o);
+            terminal_teste t = inicia_terminal(programa_bissextos, o);
             if (!espera_texto(t, prompt_contagem) || !digita(t, "0\r") || !espera_texto(t, consultas) ||
                 !digita(t, resposta_xterm) || !espera_texto(t, toma_xterm) || !digita(t, marca_nivel_2))
                 falhou("the answers were not taken");
@@ -269,7 +269,7 @@ void eco_de_teclas()
     // interleave the two so that the machine's moods fall on both alike
     std::vector<double> nosso, minimo;
     for (int rodada = 0; rodada < 4; ++rodada) {
-        auto a = ida_e_volta(bissextos, n / 4, true);
+        auto a = ida_e_volta(programa_bissextos, n / 4, true);
         auto b = ida_e_volta(eco_minimo, n / 4, false);
         nosso.insert(nosso.end(), a.begin(), a.end());
         minimo.insert(minimo.end(), b.begin(), b.end());
@@ -294,7 +294,7 @@ void partida()
 {
     std::vector<double> nosso, minimo;
     for (int k = 0; k < 60; ++k) {
-        nosso.push_back(ate_o_prompt(bissextos));
+        nosso.push_back(ate_o_prompt(programa_bissextos));
         minimo.push_back(ate_o_prompt(prompt_minimo));
     }
     double a = mediana(nosso), b = mediana(minimo);
@@ -317,7 +317,7 @@ double pico_rss_kb(pid_t pid)
 // After the report every date has been through the program.
 double rss_de(int datas)
 {
-    terminal_teste t = inicia_terminal(bissextos);
+    terminal_teste t = inicia_terminal(programa_bissextos);
     cola_datas(t, datas);
     double kb = pico_rss_kb(t.pid);
     termina_com_tecla(t);
@@ -355,7 +355,7 @@ double cpu_ms(pid_t pid)
 
 void espera_ociosa()
 {
-    terminal_teste t = inicia_terminal(bissextos);
+    terminal_teste t = inicia_terminal(programa_bissextos);
     if (!espera_texto(t, prompt_contagem) || !digita(t, "1\r") || !espera_texto(t, prompt_data(1)))
         falhou("no date prompt");
     bombeia(t, 100);
@@ -372,7 +372,7 @@ void espera_ociosa()
 int main(int argc, char** argv)
 {
     if (argc != 4) falhou("usage: medidor BISSEXTOS ECO_MINIMO PROMPT_MINIMO");
-    bissextos = argv[1];
+    programa_bissextos = argv[1];
     eco_minimo = argv[2];
     prompt_minimo = argv[3];
     const struct { const char* nome; void (*medida)(); } medidas[] = {

@@ -59,7 +59,10 @@ void mostra_tecla(const origem_da_tecla& o)
                   << mostra_bytes(b, p.tamanho) << ")\n";
     }
     std::string codigos = std::to_string(o.codigos[0]);
-    if (o.quantos == 2) codigos += " " + std::to_string(o.codigos[1]);
+    if (o.quantos == 2) {
+        codigos += ' ';
+        codigos += std::to_string(o.codigos[1]);
+    }
     std::string de_onde;
     if (o.de_registro)
         for (const registro_visto& r : o.registros) de_onde += (de_onde.empty() ? "" : " + ") + mostra_registro(r);
