@@ -474,17 +474,24 @@ void PrintTo(const caso_desligado& c, std::ostream* os) { *os << c.nome; }
 
 class desligado_numa_data : public testing::TestWithParam<caso_desligado> {};
 
+// An xterm that will hang up, SIGHUP ignored (as nohup leaves it), the
+// program's output and errors on pipes that outlast the terminal.
+opcoes_terminal que_se_desliga()
+{
+    opcoes_terminal o = com_termo("xterm-256color");
+    o.ignora_hangup = true;
+    o.saida_por_pipe = true;
+    o.erros_por_pipe = true;
+    return o;
+}
+
 TEST_P(desligado_numa_data, termina_sem_tecla_a_mais)
 {
     const caso_desligado& c = GetParam();
     // a terminal that answers nothing: an Escape waits for the answers owed,
     // up to a second, so the hang-up comes within its wait however slow the
     // machine
-    opcoes_terminal o = com_termo("xterm-256color");
-    o.ignora_hangup = true;
-    o.saida_por_pipe = true;
-    o.erros_por_pipe = true;
-    programa_rodando p(o);
+    programa_rodando p(que_se_desliga());
     auto& t = p.t;
     ASSERT_TRUE(digita(t, "1\r"));
     ASSERT_TRUE(espera_modo(t, false));
@@ -517,11 +524,7 @@ INSTANTIATE_TEST_SUITE_P(terminal, desligado_numa_data,
 // the read error, instead of writing to it for ever.
 TEST(terminal, desligado_com_os_modos_tomados)
 {
-    opcoes_terminal o = com_termo("xterm-256color");
-    o.ignora_hangup = true;
-    o.saida_por_pipe = true;
-    o.erros_por_pipe = true;
-    programa_rodando p(o);
+    programa_rodando p(que_se_desliga());
     auto& t = p.t;
     terminal_lento lento{t, resposta_xterm, 0};
     ASSERT_TRUE(digita(t, "1\r"));
