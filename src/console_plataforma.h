@@ -4,7 +4,7 @@
 // to the key reader.
 #pragma once
 
-#include "inspecao.h"
+#include "inspetor.h"
 
 namespace bissextos::interno::plataforma {
 
@@ -20,7 +20,7 @@ bool entra_modo_tecla();
 void sai_modo_tecla();
 // Waits for the next key and gives its first code, or -1.
 int proxima_tecla();
-// The key inspector's (inspecao.h).
+// The key inspector's (inspetor.h).
 void inspeciona();
 origem_da_tecla origem();
 situacao_console situacao(bool espera);

@@ -36,7 +36,7 @@
 namespace bissextos::interno {
 
 estado_terminal terminal;
-registro_inspecao inspecao;
+registro_inspetor inspetor;
 
 void escreve_modos(const pedido_terminal& p) { modos_escritos(terminal.modos, p, escreve_no_terminal(p)); }
 
@@ -167,10 +167,10 @@ bool codigo_pronto(int& c)
 // The inspector also asks the terminal its name, with the modes' queries.
 void inspeciona()
 {
-    inspecao.ligada = true;
+    inspetor.ligada = true;
     terminal.modos.pede_identidade = true;
 }
-origem_da_tecla origem() { return inspecao.ultima; }
+origem_da_tecla origem() { return inspetor.ultima; }
 
 void ao_mudar_os_modos(void (*aviso)()) { aviso_dos_modos = aviso; }
 

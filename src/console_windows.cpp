@@ -70,7 +70,7 @@ struct estado_console {
     std::size_t proximo = 0;
     // For the key inspector, when on: where each key of the queue came
     // from, beside its first code, and the key last handed over.
-    bool inspecao = false;
+    bool inspetor = false;
     std::vector<origem_da_tecla> origens;
     origem_da_tecla ultima;
     char16_t alta_pendente = 0;             // half of a surrogate pair
@@ -203,7 +203,7 @@ void enfileira(const traducao_registro& t, const origem_da_tecla& de_onde = {})
     }
     for (int vez = 0; vez < t.vezes; ++vez) {
         console.fila.insert(console.fila.end(), t.codigos, t.codigos + t.quantos);
-        if (!console.inspecao) continue;
+        if (!console.inspetor) continue;
         origem_da_tecla o = de_onde;
         o.quantos = t.quantos;
         o.codigos[0] = t.codigos[0];
@@ -231,7 +231,7 @@ void enfileira_registro(const INPUT_RECORD& r)
     const traducao_registro t = traduz_registro(registro_de(k), console.alta_pendente);
     const bool tinha_alta = console.alta_pendente != 0;
     console.alta_pendente = t.alta_pendente;
-    if (!console.inspecao) {
+    if (!console.inspetor) {
         enfileira(t);
         return;
     }
@@ -336,7 +336,7 @@ bool espera_registro()
 bool codigo_pronto(int& c)
 {
     if (console.proximo < console.fila.size()) {
-        if (console.inspecao && console.proximo < console.origens.size() && console.origens[console.proximo].quantos > 0)
+        if (console.inspetor && console.proximo < console.origens.size() && console.origens[console.proximo].quantos > 0)
             console.ultima = console.origens[console.proximo];
         c = console.fila[console.proximo++];
         return true;
@@ -402,7 +402,7 @@ bool abre() { return abre_console_uma_vez(); }
 
 bool codigo_pronto(int& c) { return interno::codigo_pronto(c); }
 
-void inspeciona() { console.inspecao = true; }
+void inspeciona() { console.inspetor = true; }
 origem_da_tecla origem() { return console.ultima; }
 
 // The Windows console has no modes that answers change.

@@ -56,7 +56,7 @@ void toma_a_decisao(const leitura_tecla& r)
     terminal.pendente = r.pendente;
     const unsigned char* bytes = terminal.fila.buf + terminal.fila.ini;
     if (r.resposta != resposta_terminal::nenhuma) trata_resposta(r, bytes);
-    if (inspecao.ligada) registra_decisao(inspecao, r, bytes, fila_vinda(terminal.fila, r.consumidos));
+    if (inspetor.ligada) registra_decisao(inspetor, r, bytes, fila_vinda(terminal.fila, r.consumidos));
     fila_consome(terminal.fila, r.consumidos);
 }
 

@@ -7,7 +7,7 @@
 //
 // teclas -c (--codigos) shows only the codes, one per line, in decimal: the
 // form scripts read.
-#include "inspecao.h"
+#include "inspetor.h"
 #include "saida.h"
 #include "terminfo_teclas.h"
 #include "vista_teclas.h"

@@ -8,7 +8,7 @@
 #include "descritor_posix.h"
 #include "fila_bytes.h"
 #include "modos_teclado.h"
-#include "registro_inspecao.h"
+#include "registro_inspetor.h"
 #include "teclas.h"
 
 #include <csignal>
@@ -46,7 +46,7 @@ extern estado_terminal terminal;
 
 // For the key inspector, when it asks: kept by the main flow only, never
 // by a handler.
-extern registro_inspecao inspecao;
+extern registro_inspetor inspetor;
 
 // console_posix.cpp's. Writes a request of the keyboard modes; what the
 // terminal did not take of it changed nothing.

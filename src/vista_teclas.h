@@ -5,7 +5,7 @@
 // the keyboard modes a terminal was left in.
 #pragma once
 
-#include "inspecao.h"
+#include "inspetor.h"
 #include "modos_teclado.h"
 #include "terminfo_teclas.h"
 
@@ -30,7 +30,7 @@ std::string nome_da_tecla(int quantos, const int* codigos);
 // (c3 a7). Past `maximo` bytes, the rest is counted, not shown.
 std::string mostra_bytes(const unsigned char* bytes, std::size_t n, std::size_t maximo = 64);
 
-// A Windows key record (inspecao.h), as the console gave it.
+// A Windows key record (inspetor.h), as the console gave it.
 std::string mostra_registro(const registro_visto& r);
 
 // What more a key's line says, after the bytes that made it: what the

@@ -3,7 +3,7 @@
 // back through getch; the console's mode as it was after a getch outside a
 // hold; and bissextos.exe with its count from a Windows pipe and its keys
 // from the console.
-#include "inspecao.h"
+#include "inspetor.h"
 #include "registro_tecla.h"
 #include "textos_dialogo.h"
 

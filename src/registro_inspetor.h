@@ -5,14 +5,14 @@
 #pragma once
 
 #include "fila_bytes.h"
-#include "inspecao.h"
+#include "inspetor.h"
 #include "teclas.h"
 
 #include <vector>
 
 namespace bissextos::interno {
 
-struct registro_inspecao {
+struct registro_inspetor {
     bool ligada{};
     origem_da_tecla ultima;                 // the key last decoded, and what came before it
     std::vector<passado_por_cima> passados; // passed over since the last key
@@ -20,7 +20,7 @@ struct registro_inspecao {
 
 // The decision `r`, taken on `bytes` that came as `vinda` says, kept: the
 // caller asks only when the inspector is on (`ligada`).
-void registra_decisao(registro_inspecao& ri, const leitura_tecla& r, const unsigned char* bytes,
+void registra_decisao(registro_inspetor& ri, const leitura_tecla& r, const unsigned char* bytes,
                       vinda_dos_bytes vinda);
 
 } // namespace bissextos::interno

@@ -1,4 +1,4 @@
-#include "registro_inspecao.h"
+#include "registro_inspetor.h"
 
 #include <algorithm>
 
@@ -13,7 +13,7 @@ constexpr std::size_t passados_guardados = 64;
 
 } // namespace
 
-void registra_decisao(registro_inspecao& ri, const leitura_tecla& r, const unsigned char* bytes,
+void registra_decisao(registro_inspetor& ri, const leitura_tecla& r, const unsigned char* bytes,
                       vinda_dos_bytes vinda)
 {
     const std::string lidos(reinterpret_cast<const char*>(bytes), std::min(r.consumidos, bytes_guardados));
