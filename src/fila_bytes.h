@@ -26,10 +26,10 @@ inline constexpr int maximo_chegadas = 64;
 struct fila_bytes {
     unsigned char buf[4 * janela_decodificador];
     std::size_t ini = 0, fim = 0;              // the bytes not yet decoded: buf[ini, fim)
-    unsigned long long base{};                 // bytes taken in before buf[0] (only differences count)
+    unsigned long long base = 0;               // bytes taken in before buf[0] (only differences count)
     chegada chegadas[maximo_chegadas] = {};    // of the bytes not yet decoded, oldest first
     int n_chegadas = 0;
-    long long ultima_chegada_ms{};             // when the last read came
+    long long ultima_chegada_ms = 0;           // when the last read came
 };
 static_assert(sizeof(fila_bytes::buf) >= janela_decodificador);
 

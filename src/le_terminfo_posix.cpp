@@ -18,7 +18,7 @@ terminfo_das_teclas le_terminfo(const char* termo)
     t.entrada = termo;
     // The descriptor is only for the window's size, which setupterm reads
     // and nothing here uses: standard output's does.
-    int erro{};
+    int erro = 0;
     TERMINAL* antes = cur_term;
     const bool lido = setupterm(const_cast<char*>(termo), STDOUT_FILENO, &erro) == 0;
     if (!lido) {

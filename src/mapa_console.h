@@ -18,22 +18,22 @@ inline constexpr std::size_t maximo_cadeia_console = 16;
 
 // One key under one modifier, as the keymap has it.
 struct entrada_mapa {
-    unsigned char tecla{};            // the key's row (linhas_de_teclas::especial)
-    int mods{};                       // none, or one of SHIFT, CTRL, ALT
-    unsigned short simbolo{};         // the keysym: type << 8 | value (linux/keyboard.h)
+    unsigned char tecla = 0;          // the key's row (linhas_de_teclas::especial)
+    int mods = 0;                     // none, or one of SHIFT, CTRL, ALT
+    unsigned short simbolo = 0;       // the keysym: type << 8 | value (linux/keyboard.h)
     // For a function keysym, the string the keymap gives it (empty when it
     // has none: the key then sends nothing), or as much of it as fits.
     unsigned char cadeia[maximo_cadeia_console] = {};
-    std::size_t tamanho{};
-    bool longa{};                     // the keymap's string did not fit: no key's
+    std::size_t tamanho = 0;
+    bool longa = false;               // the keymap's string did not fit: no key's
 };
 
 // A string the console sends, and the key it is.
 struct cadeia_console {
     unsigned char bytes[maximo_cadeia_console] = {};
-    std::size_t tamanho{};
-    unsigned char tecla{};
-    int mods{};
+    std::size_t tamanho = 0;
+    unsigned char tecla = 0;
+    int mods = 0;
 };
 
 // Enough for every key and modifier the console's reader asks about.

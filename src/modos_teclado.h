@@ -81,11 +81,11 @@ struct estado_de_modo {
     // Told between the queries and their closing answer: how it stood (a
     // DECRQM state, kitty's flags; a level as its digits, below).
     bool informado = false;
-    long valor{};
+    long valor = 0;
     char digitos[maximo_digitos_nivel] = {};
-    std::size_t n_digitos{};
+    std::size_t n_digitos = 0;
     bool posto = false;       // set (pushed) by us now
-    bool confirmado{};        // the mark after it answered with the value asked for
+    bool confirmado = false;  // the mark after it answered with the value asked for
     devidas marcas;           // the marks asked for after a change
 };
 
@@ -94,7 +94,7 @@ inline constexpr std::size_t maximo_identidade = 128;
 struct dito_pelo_terminal {
     bool informado = false;
     char texto[maximo_identidade] = {};
-    std::size_t n{};
+    std::size_t n = 0;
 };
 
 struct estado_modos {
@@ -105,11 +105,11 @@ struct estado_modos {
     bool pede_identidade = false;
     dito_pelo_terminal versao;
     dito_pelo_terminal atributos_secundarios;
-    bool console_linux{};            // the terminal is the Linux console (see termo_console_linux)
+    bool console_linux = false;      // the terminal is the Linux console (see termo_console_linux)
     const mapa_console* mapa_do_console = nullptr;  // its keymap, when it could be read
     bool consultado = false;         // the queries went out
     devidas atributos;               // the queries' closing device attributes
-    long long ultimo_pedido_ms{};    // when the last query or mark went out, on the caller's clock
+    long long ultimo_pedido_ms = 0;  // when the last query or mark went out, on the caller's clock
     estado_de_modo modos[modos_conhecidos];  // by the rows of modos_linhas.h
 };
 

@@ -31,8 +31,8 @@ namespace {
 // what the main flow reads when pselect returns.
 struct escrita_do_fluxo {
     char bytes[tamanho_maximo_pedido] = {};
-    volatile sig_atomic_t tamanho{};
-    volatile sig_atomic_t escritos{};
+    volatile sig_atomic_t tamanho = 0;
+    volatile sig_atomic_t escritos = 0;
 };
 static_assert(tamanho_maximo_pedido <= 32767, "a request's length fits a sig_atomic_t everywhere");
 

@@ -13,7 +13,7 @@
 namespace bissextos::interno {
 
 struct registro_inspetor {
-    bool ligada{};
+    bool ligada = false;
     origem_da_tecla ultima;                 // the key last decoded, and what came before it
     std::vector<passado_por_cima> passados; // passed over since the last key
 };

@@ -13,9 +13,9 @@ namespace bissextos::interno {
 struct registro_tecla {
     bool descida = true;                  // pressed (false: released)
     int repeticoes = 1;                   // the repeat count
-    std::uint16_t tecla_virtual{};        // the virtual-key code
-    char16_t unidade{};                   // the character, as one UTF-16 unit; 0 when none
-    std::uint32_t estado{};               // the control-key state
+    std::uint16_t tecla_virtual = 0;      // the virtual-key code
+    char16_t unidade = 0;                 // the character, as one UTF-16 unit; 0 when none
+    std::uint32_t estado = 0;             // the control-key state
 };
 
 // The bits of the control-key state, with the console's own values.

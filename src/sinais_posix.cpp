@@ -56,8 +56,8 @@ struct estado_sinais {
     sigset_t tratados;                                // all of them, to block
     bool instalados = false;
     volatile sig_atomic_t em_tratador = 0;            // a handler of ours is running
-    volatile sig_atomic_t vindos{};                   // how many have come in (it wraps, harmlessly)
-    int bloqueios{};                                  // how deep the main flow's blocks are
+    volatile sig_atomic_t vindos = 0;                 // how many have come in (it wraps, harmlessly)
+    int bloqueios = 0;                                // how deep the main flow's blocks are
     sigset_t mascara_livre;                           // its mask before the outermost block
 };
 

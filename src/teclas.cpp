@@ -36,15 +36,15 @@ using namespace grafias;
 // What a run of bytes names, before it is turned into codes.
 struct tecla_interna {
     enum { direto, de_caractere, de_linha, sem_tecla } genero = sem_tecla;
-    long valor{};  // direto: the cell; de_caractere: code point; de_linha: the row
-    int mods{};
+    long valor = 0;  // direto: the cell; de_caractere: code point; de_linha: the row
+    int mods = 0;
 };
 
 struct analise {
     tipo_leitura tipo;
-    std::size_t consumidos{};
+    std::size_t consumidos = 0;
     tecla_interna tecla{};
-    int espera_ms{};  // falta
+    int espera_ms = 0;  // falta
     pendencia segue = pendencia::nenhuma;  // what the bytes taken leave open
     resposta_terminal resposta = resposta_terminal::nenhuma;
     long valor = 0;

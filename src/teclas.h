@@ -61,13 +61,13 @@ enum class pendencia {
 
 struct leitura_tecla {
     tipo_leitura tipo = tipo_leitura::nada;
-    std::size_t consumidos{};       // bytes taken from the front (tecla, nada)
+    std::size_t consumidos = 0;     // bytes taken from the front (tecla, nada)
     int quantos = 0;                // codes of the key: 1, or 2 when the first is 0
     int codigos[2] = {0, 0};
-    int espera_ms{};                // falta: wait bound; -1: none
+    int espera_ms = 0;              // falta: wait bound; -1: none
     pendencia pendente = pendencia::nenhuma;  // to pass on the next call: what is left open
     resposta_terminal resposta = resposta_terminal::nenhuma;  // nada: a reply of the terminal, and its value
-    int valor{};
+    int valor = 0;
     int modo = -1;                  // resposta modo: which keyboard mode (modos_linhas.h) it answers
 };
 
