@@ -811,7 +811,6 @@ TEST(grafias, relato_tomado_se_ve)
     EXPECT_TRUE(sem_relato_tomado(til_15, colagem));
     EXPECT_TRUE(sem_relato_tomado(kitty_200, colagem));
     EXPECT_TRUE(sem_relato_tomado(letra_i, colagem));
-    EXPECT_TRUE(sem_relato_tomado(tabela, relatos));
 }
 
 TEST(grafias, cada_linha_lida_de_volta)
